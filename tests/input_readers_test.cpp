@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -133,6 +134,37 @@ TEST(NumberReader, FollowsTheGrammar) {
     EXPECT_EQ(magnitude, c.stored) << c.input;
     EXPECT_EQ(std::signbit(magnitude), std::signbit(c.stored)) << c.input;
     EXPECT_EQ(console.unread(), c.left) << c.input;
+  }
+}
+
+// Every byte value at each place where a byte's class decides the scan: it
+// must take exactly as many bytes, and add the same flags, as the one byte
+// that stands for its class, so that no byte just outside a class ("/" and
+// ":" around the digits, 0x0E after the blanks) is taken for one of it.
+char stand_in(unsigned char byte) {
+  const std::string classes[] = {"0123456789", "+-", ".", "eE", std::string(" \t\n\v\f\r")};
+  const char stand_ins[] = {'7', '+', '.', 'e', ' '};
+  for (std::size_t which = 0; which < std::size(classes); ++which) {
+    if (classes[which].find(static_cast<char>(byte)) != std::string::npos) {
+      return stand_ins[which];
+    }
+  }
+  return 'x';
+}
+
+TEST(NumberReader, ClassifiesEveryByteValue) {
+  const auto scan = [](const std::string& input) {
+    MemoryConsole console(input);
+    float magnitude = UNTOUCHED;
+    read_magnitude(console.input, magnitude);
+    return std::make_pair(console.unread().size(), flags_of(console.input.state()));
+  };
+  for (const std::string before : {"", "-", "1", "1.", ".", "1e", "1e-", "1e5"}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char got = static_cast<char>(byte);
+      EXPECT_EQ(scan(before + got + "5\n"), scan(before + stand_in(byte) + "5\n"))
+          << "after \"" << before << "\": byte " << byte;
+    }
   }
 }
 
