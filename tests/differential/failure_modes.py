@@ -81,17 +81,21 @@ def large_input_problems(name, make_input, command, limits, big):
 
 
 def late_input_problems(command, data):
-    """Input from a non-blocking pipe, typed a piece at a time, then closed."""
+    """Input from a non-blocking pipe, typed a piece at a time, then closed.
+    Each piece, and the end, comes only once the program waits for it: its
+    read has answered "try again" (EAGAIN), so the end meets a program that
+    has been told that before."""
     read_end, write_end = os.pipe()
     os.set_blocking(read_end, False)
     process = subprocess.Popen(command, stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     os.close(read_end)
     try:
         for piece in (data[:6], data[6:9], data[9:]):
-            time.sleep(0.2)
+            wait_until_asleep(process.pid)
             os.write(write_end, piece)
     except BrokenPipeError:
         pass  # the program stopped reading early; the comparison shows it
+    wait_until_asleep(process.pid)
     os.close(write_end)
     try:
         out, err = process.communicate(timeout=10)
@@ -99,6 +103,22 @@ def late_input_problems(command, data):
         process.kill()
         return ["non-blocking input %r: no end within 10 s" % data]
     return [] if (out, err, process.returncode) == expected(data) else ["non-blocking input %r: runs differ" % data]
+
+
+def wait_until_asleep(pid):
+    """Until the process sleeps (state S in /proc) at two looks 50 ms apart,
+    10 s at most (a process that has ended or spins); 0.2 s without /proc."""
+    asleep = 0
+    for _ in range(200):
+        try:
+            with open("/proc/%d/stat" % pid) as stat:
+                asleep = asleep + 1 if stat.read().rpartition(")")[2].split()[0] == "S" else 0
+        except OSError:
+            return time.sleep(0.2)
+        if asleep == 2:
+            return None
+        time.sleep(0.05)
+    return None
 
 
 def late_reader_problems(command, terminal=False):
