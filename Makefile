@@ -12,12 +12,11 @@ LINUX_PLATFORMS = $(shell bash -c 'source packaging/platforms.sh && platform_row
 .PHONY: run release install uninstall package package-test bench test test-big sanitize coverage fuzz lint windows windows-installer windows-test $(LINUX_PLATFORMS) cross cross-test web web-serve web-test bench-web diagram dist dist-reproducible rebuild-check site site-serve clean clean-dist
 
 # Only the program shows: make adds no error line when it exits 1, so its
-# own message stays the last line. So does setup/need's command line when
-# packages are missing and cannot be installed here: make run then exits 0
-# too. Scripts that need an exit status run make release and
-# build/release/quorvast.
+# own message stays the last line. Scripts that need its exit status run
+# make release and build/release/quorvast. A build that cannot happen
+# (packages missing that cannot be installed here, a failed compile) fails.
 run:
-	@if setup/need build; then $(BUILD_RELEASE) && { ./build/release/quorvast || true; }; fi
+	@setup/need build && $(BUILD_RELEASE) && { ./build/release/quorvast || true; }
 
 # Quiet: one line on the first build, nothing on a built tree, the whole
 # log only when the build fails.

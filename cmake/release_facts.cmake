@@ -1,6 +1,6 @@
 # The release's facts, read once: the version (project()), the project's
 # identity from identity.conf (QUORVAST_HOMEPAGE, QUORVAST_CONTACT,
-# QUORVAST_BUGS, QUORVAST_SIGNING_KEY,
+# QUORVAST_BUGS, QUORVAST_REPOSITORY, QUORVAST_SIGNING_KEY,
 # QUORVAST_ARCHIVE_KEYS) and the web page's files
 # (QUORVAST_PAGE_FILES). Every configure writes them to build/release.env,
 # one name='value' a line: shell scripts source it, Python ones read it
@@ -19,7 +19,7 @@ endforeach()
 
 # The values go into a C string, the installer's properties, HTML and shell
 # words: none may hold what any of them would read otherwise.
-foreach(key IN ITEMS HOMEPAGE CONTACT BUGS)
+foreach(key IN ITEMS HOMEPAGE CONTACT BUGS REPOSITORY)
   if(NOT QUORVAST_${key} OR QUORVAST_${key} MATCHES "[\"'\\\\<>&` ]")
     string(TOLOWER ${key} name)
     message(FATAL_ERROR "identity.conf: '${name}' must be set, without quotes, backslashes, <, >, & or spaces")
@@ -55,7 +55,7 @@ list(TRANSFORM QUORVAST_PAGE_FILES REPLACE "=.*" "")
 string(JOIN " " page_files ${QUORVAST_PAGE_FILES})
 # Single quotes make each line a shell assignment: no value holds one.
 set(facts "version='${PROJECT_VERSION}'\nhomepage='${QUORVAST_HOMEPAGE}'\ncontact='${QUORVAST_CONTACT}'\n")
-string(APPEND facts "bugs='${QUORVAST_BUGS}'\nsigning_key='${QUORVAST_SIGNING_KEY}'\n")
+string(APPEND facts "bugs='${QUORVAST_BUGS}'\nrepository='${QUORVAST_REPOSITORY}'\nsigning_key='${QUORVAST_SIGNING_KEY}'\n")
 string(APPEND facts "archive_keys='${QUORVAST_ARCHIVE_KEYS}'\npage_files='${page_files}'\n")
 
 # The fingerprint as people compare it, in groups of four, for the shipped
@@ -81,7 +81,8 @@ write_if_changed(${PROJECT_SOURCE_DIR}/build/release.env "${facts}")
 # The README names the placeholder addresses, as identity.conf has them
 # before a publisher sets them, and a placeholder for the signing key's
 # fingerprint; copies that ship name the addresses and the key set.
-# The bugs address goes first: the homepage is a prefix of it.
+# The bugs and repository addresses go first: the homepage is a prefix of
+# them.
 function(fill_in_identity input output)
   file(READ ${input} text)
   # The line saying the addresses are placeholders goes once they are not.
@@ -89,6 +90,7 @@ function(fill_in_identity input output)
     string(REGEX REPLACE "\n[^\n]*are placeholders from the source's[^\n]*\n" "\n" text "${text}")
   endif()
   string(REPLACE "https://quorvast.example.org/issues" "${QUORVAST_BUGS}" text "${text}")
+  string(REPLACE "https://quorvast.example.org/quorvast.git" "${QUORVAST_REPOSITORY}" text "${text}")
   string(REPLACE "https://quorvast.example.org/" "${QUORVAST_HOMEPAGE}" text "${text}")
   string(REPLACE "quorvast@example.org" "${QUORVAST_CONTACT}" text "${text}")
   set(fingerprint "${QUORVAST_SIGNING_FINGERPRINT}")

@@ -1,5 +1,5 @@
 """Reads build/release.env, the release's facts that configuring writes
-(version, homepage, contact, bugs, signing_key, page_files), for the Python
+(version, homepage, contact, bugs, repository, signing_key, page_files), for the Python
 scripts; shell scripts source the same file. Each line is name='value',
 with no quote inside a value."""
 import re
