@@ -38,12 +38,14 @@ install(FILES ${compressed_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONE
 # The site shows the security policy and the contributors' guide too.
 fill_in_identity(${PROJECT_SOURCE_DIR}/SECURITY.md ${PROJECT_BINARY_DIR}/SECURITY.md)
 fill_in_identity(${PROJECT_SOURCE_DIR}/CONTRIBUTING.md ${PROJECT_BINARY_DIR}/CONTRIBUTING.md)
+fill_in_identity(${PROJECT_SOURCE_DIR}/doc/build.md ${PROJECT_BINARY_DIR}/build.md)
+fill_in_identity(${PROJECT_SOURCE_DIR}/doc/verify.md ${PROJECT_BINARY_DIR}/verify.md)
 # An install has none of the files the README links beside it (the package
 # carries the licence as its copyright file): the installed README links
 # the site's copies.
 file(READ ${PROJECT_BINARY_DIR}/README.md installed_readme)
 foreach(pair LICENSE=LICENSE.txt SECURITY.md=security.html CONTRIBUTING.md=contributing.html
-        CHANGELOG.md=changelog.txt)
+        CHANGELOG.md=changelog.txt doc/build.md=build.html doc/verify.md=verify.html)
   string(REGEX MATCH "^(.*)=(.*)$" _ ${pair})
   string(REPLACE "](${CMAKE_MATCH_1})" "](${QUORVAST_HOMEPAGE}${CMAKE_MATCH_2})" installed_readme "${installed_readme}")
 endforeach()

@@ -41,6 +41,7 @@ add_custom_command(OUTPUT ${page_dir}/README.html
           doc/diameters.svg=diameters.svg LICENSE=LICENSE.txt
           doc/development.md=${QUORVAST_HOMEPAGE}development.html SECURITY.md=${QUORVAST_HOMEPAGE}security.html
           CONTRIBUTING.md=${QUORVAST_HOMEPAGE}contributing.html CHANGELOG.md=${QUORVAST_HOMEPAGE}changelog.txt
+          doc/build.md=${QUORVAST_HOMEPAGE}build.html doc/verify.md=${QUORVAST_HOMEPAGE}verify.html
   DEPENDS ${PROJECT_BINARY_DIR}/README.md packaging/markdown_page.py
   COMMENT "Writing the page's README")
 

@@ -18,9 +18,11 @@ PAGES = (("index.html", "Quorvast"), ("download.html", "Download"), ("install.ht
 # The README's and the guide's links, as the site has them.
 LINKS = {"doc/development.md": "development.html", "../README.md": "readme.html", "LICENSE": "LICENSE.txt",
          "README.md": "readme.html", "SECURITY.md": "security.html", "CONTRIBUTING.md": "contributing.html",
-         "CHANGELOG.md": "changelog.txt"}
-# Pages the README links that the navigation leaves out.
-LINKED = (("security.html", "Security"), ("contributing.html", "Contributing"))
+         "CHANGELOG.md": "changelog.txt", "doc/build.md": "build.html", "doc/verify.md": "verify.html",
+         "development.md": "development.html"}
+# Pages every footer links, beside the navigation's.
+LINKED = (("build.html", "Building from source"), ("verify.html", "Checking a download"),
+          ("security.html", "Security"), ("contributing.html", "Contributing"))
 TEMPLATES = jinja2.Environment(loader=jinja2.FileSystemLoader(os.path.join(os.path.dirname(__file__), "site")),
                                autoescape=True, trim_blocks=True, lstrip_blocks=True, keep_trailing_newline=True)
 
@@ -29,11 +31,13 @@ def write_pages(site, dist, sums, earlier, apt):
     contents = {"index.html": landing(), "download.html": downloads(dist, sums, earlier),
                 "install.html": TEMPLATES.get_template("install.html").render(version=VERSION, apt=apt,
                                                                               home=FACTS["homepage"]),
-                "manual.html": run("mandoc", "-Thtml", "-Ofragment", "build/release/quorvast.1"),
+                "manual.html": manual(),
                 "readme.html": markdown_file("build/release/README.md"),
                 "development.html": markdown_file("doc/development.md"),
                 "security.html": markdown_file("build/release/SECURITY.md"),
-                "contributing.html": markdown_file("build/release/CONTRIBUTING.md")}
+                "contributing.html": markdown_file("build/release/CONTRIBUTING.md"),
+                "build.html": markdown_file("build/release/build.md"),
+                "verify.html": markdown_file("build/release/verify.md")}
     for name, title in PAGES + LINKED:
         write(site, name, title, contents[name])
     write_headers(site)
@@ -101,10 +105,18 @@ def navigation(current):
     return '<header><nav aria-label="Quorvast">%s<a href="try/">Try it</a></nav></header>\n' % items
 
 
+def manual():
+    """The man page as mandoc writes it, under one heading of the page's own:
+    its sections, headings of the first level there, are of the second here."""
+    fragment = run("mandoc", "-Thtml", "-Ofragment", "build/release/quorvast.1")
+    return "<h1>The manual: quorvast(1)</h1>\n" + re.sub(r"<(/?)h1\b", r"<\1h2", fragment)
+
+
 def footer():
-    return ('<footer><p>Quorvast %s, free software under the MIT License: <a href="LICENSE.txt">the licence</a>, '
-            '<a href="changelog.txt">the changelog</a>. <a href="%s">Report a problem</a>.</p></footer>'
-            % (VERSION, html.escape(FACTS["bugs"])))
+    linked = ", ".join('<a href="%s">%s</a>' % pair for pair in LINKED)
+    return ('<footer><p>%s.</p><p>Quorvast %s, free software under the MIT License: <a href="LICENSE.txt">the '
+            'licence</a>, <a href="changelog.txt">the changelog</a>. <a href="%s">Report a problem</a>.</p></footer>'
+            % (linked, VERSION, html.escape(FACTS["bugs"])))
 
 
 def write(site, name, title, content):

@@ -53,7 +53,7 @@ OPTIONS = (
     ("--break", ("no-wasm", "bad-wasm", "no-network", "no-webassembly", "file", "trap"),
      "no session: prints the page's sentence when its program cannot load or traps (load_failures)"),
     ("--no-javascript", None, "no session: the page without JavaScript (load_failures)"),
-    ("--site", None, "no session: PAGE_DIR is the web site (make site), crawled at 360 px (site_mode)"),
+    ("--site", None, "no session: PAGE_DIR is the web site (make site), crawled at 320 px (site_mode)"),
     ("--release", "DIR", "no session: the next release, in DIR, replaces this one on the server (release_mode)"),
     ("--long-lines", None, "no session: 200,000 characters at every prompt (long_lines_mode)"),
     ("--timed", None, "with --long-lines: the time limits too, for make bench-web"),

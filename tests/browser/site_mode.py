@@ -29,8 +29,9 @@ def page_findings(b, path, homes):
     found += [] if set(homes) & set(targets) else ["%s links no home page" % path]
     found += [] if b.js("return !!document.querySelector('meta[http-equiv=Content-Security-Policy]')") else [
         "%s has no Content-Security-Policy" % path]
-    found += ["%s scrolls sideways at 360 px" % path] if b.js(
+    found += ["%s scrolls sideways at 320 px" % path] if b.js(
         "return document.documentElement.scrollWidth > innerWidth") else []
+    found += [] if b.js("return document.querySelectorAll('h1').length") == 1 else ["%s has not one <h1>" % path]
     return [target[len(b.url):] for target in targets if target.startswith(b.url)], ids, found
 
 
@@ -78,12 +79,12 @@ def winget_problems(site):
 
 
 def site(b):
-    """The site in PAGE_DIR, crawled at 360 px from its landing page."""
+    """The site in PAGE_DIR, crawled at 320 px from its landing page."""
     sys.path.insert(0, os.path.join(HERE, "..", "..", "packaging"))
     from release_env import release_facts
     facts = release_facts(os.path.join(b.page_dir, "..", "release.env"))
     homes = [b.url, b.url + "index.html", facts["homepage"]]  # the site's root, or the address the release names
-    b.cdp("Emulation.setDeviceMetricsOverride", width=360, height=800, deviceScaleFactor=1, mobile=True)
+    b.cdp("Emulation.setDeviceMetricsOverride", width=320, height=800, deviceScaleFactor=1, mobile=True)
     found = crawl(b, homes)
     b.driver.get(b.url + "download.html")
     listed = b.js("return [...document.querySelectorAll('tbody tr a')].map(a => a.textContent)")
