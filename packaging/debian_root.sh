@@ -10,13 +10,14 @@
 
 debian_mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian/}
 
-# debian_root SUITE ROOT: a minimal SUITE (bookworm, trixie...) in ROOT,
-# with make; kept when ROOT holds one already.
+# debian_root SUITE ROOT [PACKAGES]: a minimal SUITE (bookworm, trixie...)
+# in ROOT, with PACKAGES (comma-separated; make and ca-certificates unless
+# given, "" for none); kept when ROOT holds one already.
 debian_root() {
-  local suite=$1 root=$2 mirror=${debian_mirror%/}/
-  if [ ! -x "$2/usr/bin/make" ]; then
+  local suite=$1 root=$2 mirror=${debian_mirror%/}/ include=${3-make,ca-certificates}
+  if [ ! -e "$2/etc/debian_version" ]; then
     echo "making a minimal Debian $suite in $root with debootstrap (about 40 MB from $mirror)" >&2
-    unshare --mount debootstrap --variant=minbase --include=make,ca-certificates "$suite" "$root" "$mirror" >/dev/null ||
+    unshare --mount debootstrap --variant=minbase ${include:+--include=$include} "$suite" "$root" "$mirror" >/dev/null ||
       { echo "debootstrap $suite failed" >&2; return 1; }
   fi
   [ -c /dev/null ] || { echo "debootstrap left /dev/null no character device" >&2; return 1; }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The README's quick start on a fresh machine: a minimal Debian root
-# (debootstrap --variant=minbase, make added) with a clone of this commit,
-# where, as root in a chroot, `make test` must install what it needs and
-# pass, and `make run` must show the Vesta report. Run as root; the root
-# file system is kept in ROOTS/SUITE for the next run.
+# The README's source quick start on a fresh machine, its own lines read
+# from the README: a minimal Debian root (debootstrap --variant=minbase: no
+# git, no make) made anew in ROOTS/SUITE-quick-start, the clone address
+# standing for this commit served at 127.0.0.1. As root: the first block
+# installs git and make. As a user without sudo: the second block (clone,
+# make run, make test) must fail with one line naming a command, which
+# must then work as root. As root: the second block must show the Vesta
+# report and pass every test. Run as root.
 #
 # With --apt, the signed apt repositories of two sites instead, served in
 # turn at one 127.0.0.1 address, the keyring and source file put where the
@@ -16,7 +19,7 @@
 # signed by another key, fails apt-get update and installs nothing.
 #
 # usage: fresh_machine.sh SUITE [ROOTS] [--apt SITE NEXT_SITE]
-# (SUITE: bookworm for Debian 12, trixie for 13)
+# (SUITE: bookworm for Debian 12, trixie for 13; ROOTS: /var/tmp/quorvast-roots)
 set -euo pipefail
 usage="usage: fresh_machine.sh SUITE [ROOTS] [--apt SITE NEXT_SITE]"
 case "$#:${1:-}:${2:-}:${3:-}" in
@@ -26,15 +29,6 @@ esac
 suite=$1 root=$(realpath -m "${2:-/var/tmp/quorvast-roots}/$1")
 source=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 source "$source/packaging/debian_root.sh"
-debian_root "$suite" "$root"
-if [ "${3:-}" != --apt ]; then
-  rm -rf "$root/root/quorvast" && git clone -q "$source" "$root/root/quorvast"
-  in_root "$root" 'cd /root/quorvast && make test && printf "Vesta\n10\nq\n" | make run | grep -q "(meter): 34315"'
-  echo "the quick start works on a fresh Debian $(cat "$root/etc/debian_version")"
-  exit 0
-fi
-
-site=$(realpath "$4") next=$(realpath "$5")
 work=$(mktemp -d)
 server=
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
@@ -45,6 +39,37 @@ serve() {  # serve FOLDER: that site, from now on, at the one address
   server=$!
   until python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null; do sleep 0.2; done
 }
+fail() { echo "$suite: $*"; exit 1; }
+readme_block() {  # readme_block N: the Nth sh block of the README's quick start
+  awk -v n="$1" '/^## / { part = $0 } part == "## Quick start" && /^```sh$/ { block++; inside = 1; next }
+    inside && /^```$/ { inside = 0 } inside && block == n' "$source/README.md"
+}
+
+if [ "${3:-}" != --apt ]; then
+  root=$root-quick-start
+  rm -rf "$root" && debian_root "$suite" "$root" ""
+  git clone -q --bare "$source" "$work/quorvast.git" && git -C "$work/quorvast.git" update-server-info
+  serve "$work"
+  as_root=$(readme_block 1)
+  as_user=$(readme_block 2 | sed "s|https://quorvast.example.org/quorvast.git|http://127.0.0.1:$port/quorvast.git|")
+  [ -n "$as_root" ] && [[ $as_user == *127.0.0.1* ]] || fail "the README's quick start has no install block or no clone line"
+  in_root "$root" "! command -v git && ! command -v make && cd /root && $as_root && useradd -m reader" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the quick start's first block, as root on a system without git and make"; }
+  ! in_root "$root" "cd /home/reader && HOME=/home/reader runuser -u reader -- bash -ec '$as_user' </dev/null" >"$work/log" 2>&1 ||
+    fail "the quick start passed as a user who cannot install packages"
+  named=$(sed -n 's/^missing Debian packages; run: //p' "$work/log")
+  [ "$(grep -c 'run: ' "$work/log")" = 1 ] && [[ $named == "su -c '"* ]] ||
+    { cat "$work/log"; fail "as a user without sudo: not one line naming an su -c command"; }
+  in_root "$root" "cd /root && printf 'Vesta\\n10\\nq\\n' | bash -ec '$as_user'" >"$work/log" 2>&1 &&
+    grep -q "Type name of asteroid: " "$work/log" && grep -q "(meter): 34315" "$work/log" &&
+    grep -q "100% tests passed" "$work/log" || { cat "$work/log"; fail "the quick start as root"; }
+  in_root "$root" "$named" >"$work/log" 2>&1 || { cat "$work/log"; fail "the command named to the user: $named"; }
+  echo "the README's quick start works on a fresh Debian $(cat "$root/etc/debian_version") as root, and a user without sudo is told: $named"
+  exit 0
+fi
+
+debian_root "$suite" "$root"
+site=$(realpath "$4") next=$(realpath "$5")
 # As the install page says, with the site at this address; only this source
 # is updated, not the Debian archive the root came from.
 keyring=$(sed -n 's|^Signed-By: ||p' "$site/apt/quorvast.sources")
@@ -62,7 +87,6 @@ expired="! $later"
 [ ! -x "$root/usr/bin/sqv" ] || expired=true
 release_of() { (source "$1/../release.env" && echo "$version"); }
 runs() { echo "printf \"Vesta\\n10\\nq\\n\" | quorvast | grep -q \"Quorvast $1 is free software\" && [ \"\$(dpkg -l quorvast | grep -c ^ii)\" = 1 ]"; }
-fail() { echo "$suite: $*"; exit 1; }
 serve "$site"
 in_root "$root" "$apt update && $apt install -y quorvast quorvast-archive-keyring && $(runs "$(release_of "$site")") &&
   rm -rf /var/lib/apt/lists/*127.0.0.1* && $expired" >"$work/log" 2>&1 ||
