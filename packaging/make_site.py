@@ -26,6 +26,7 @@ usage: make_site.py SITE_DIR --previous DIR|none   (from the top of the
 tree, after make dist; make site runs it, PREVIOUS_SITE=DIR for --previous)
 """
 import argparse
+import glob
 import os
 import shutil
 import signal
@@ -33,11 +34,21 @@ import sys
 import tempfile
 import zipfile
 
-from site_apt import apt_repository
-from site_history import checked_release, earlier_releases
-from site_pages import write_pages
-from site_tools import VERSION, Refusal
-from site_winget import winget_manifests
+
+def interrupted(number, _):
+    sys.exit("make site: interrupted (%s); the site is the last whole one" % signal.Signals(number).name)
+
+
+# Before the site's own modules load, which takes a moment: a Ctrl-C at
+# any time is one line.
+signal.signal(signal.SIGTERM, interrupted)
+signal.signal(signal.SIGINT, interrupted)
+
+from site_apt import apt_repository  # noqa: E402
+from site_history import checked_release, earlier_releases  # noqa: E402
+from site_pages import write_pages  # noqa: E402
+from site_tools import VERSION, Refusal  # noqa: E402
+from site_winget import winget_manifests  # noqa: E402
 
 STATIC = (("packaging/site.css", "site.css"), ("doc/diameters.svg", "diameters.svg"),
           ("doc/diameters.svg", "doc/diameters.svg"), ("LICENSE", "LICENSE.txt"),
@@ -78,8 +89,44 @@ def publish(site, dist, sums, earlier, previous):
     write_pages(site, dist, sums, earlier, apt)
 
 
-def interrupted(number, _):
-    sys.exit("make site: interrupted (%s); the site is as it was" % signal.Signals(number).name)
+def served_as_built(site):
+    """Every folder 0755 and every file 0644, the top folder too (made 0700
+    as a temporary one), so that a web server running as another user can
+    read all of it, whatever the builder's umask."""
+    os.chmod(site, 0o755)
+    for folder, folders, files in os.walk(site):
+        for name in folders:
+            os.chmod(os.path.join(folder, name), 0o755)
+        for name in files:
+            os.chmod(os.path.join(folder, name), 0o644)
+
+
+def put_in_place(fresh, site):
+    """The new site under the site's name, by two renames that no signal
+    parts; a site that an earlier run's interruption left aside (killed
+    between them) comes back first."""
+    old = fresh + ".old"
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM})
+    if os.path.exists(site):
+        os.rename(site, old)
+    os.rename(fresh, site)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGINT, signal.SIGTERM})
+    shutil.rmtree(old, ignore_errors=True)
+
+
+def restore_left_aside(site):
+    left = sorted(glob.glob(os.path.join(os.path.dirname(site), ".site-*.old")), key=os.path.getmtime)
+    if left and not os.path.exists(site):
+        os.rename(left[-1], site)
+        print("make site: %s put back in place, as an interrupted run left it aside" % site, file=sys.stderr)
+
+
+def os_error(error):
+    """One line for a failed system call: what failed, and where."""
+    if isinstance(error, shutil.Error):  # a copy of many files: the first that failed, and where
+        return error.args[0][0][2]
+    where = " ".join(str(name) for name in (error.filename, error.filename2) if name)
+    return "%s%s" % (error.strerror or error, ": " + where if where else "")
 
 
 def main():
@@ -88,25 +135,23 @@ def main():
     parser.add_argument("--previous", default="",
                         help="a copy of the site as last published, whose releases stay; none for a first release")
     options = parser.parse_args()
-    signal.signal(signal.SIGTERM, interrupted)
-    signal.signal(signal.SIGINT, interrupted)
     site = os.path.abspath(options.site)
-    os.makedirs(os.path.dirname(site), exist_ok=True)
-    fresh = tempfile.mkdtemp(prefix=".site-", dir=os.path.dirname(site))
+    fresh = None
     try:
+        os.makedirs(os.path.dirname(site), exist_ok=True)
+        restore_left_aside(site)
+        fresh = tempfile.mkdtemp(prefix=".site-", dir=os.path.dirname(site))
         sums = checked_release("dist")
         previous = "none" if options.previous == "none" else options.previous and os.path.abspath(options.previous)
         earlier = earlier_releases(previous, "dist", sums)
         publish(fresh, "dist", sums, earlier, None if previous == "none" else previous)
-        old = fresh + ".old"
-        if os.path.exists(site):
-            os.rename(site, old)
-        os.rename(fresh, site)
-        shutil.rmtree(old, ignore_errors=True)
+        served_as_built(fresh)
+        put_in_place(fresh, site)
     except (Refusal, OSError) as error:
-        sys.exit("make site: %s" % (error if isinstance(error, Refusal) else "%s: %s" % (error.strerror, error.filename)))
+        sys.exit("make site: %s" % (error if isinstance(error, Refusal) else os_error(error)))
     finally:
-        shutil.rmtree(fresh, ignore_errors=True)
+        if fresh:
+            shutil.rmtree(fresh, ignore_errors=True)
 
 
 if __name__ == "__main__":

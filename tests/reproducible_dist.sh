@@ -97,6 +97,7 @@ done
 
 site=$first/build/site
 [ -f "$site/download/SHA256SUMS.asc" ] || fail "make site after a signed make dist lost SHA256SUMS.asc"
+[ -z "$(find "$site" -type d ! -perm 755 -o -type f ! -perm 644)" ] || fail "the site is not 0755 folders and 0644 files, from its top"
 published=$work/published  # the site as the host serves it
 cp -r "$site" "$published"
 make -C "$first" site GPG_KEY="$fingerprint" PREVIOUS_SITE="$published" >"$work/signed.log" 2>&1 &&
