@@ -49,7 +49,9 @@ package=$(code package)
 # semaphore in /dev/shm is named by its process id and collides with one
 # that an earlier process of that id left behind ("sem_open: File exists").
 clock=$(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')
-libfaketime=$(find /usr/lib -path '*/faketime/libfaketime.so.1' | head -n 1)
+# Where Debian puts it, by a pattern: a search of /usr/lib would fail on
+# any folder there that this user cannot read.
+libfaketime=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -n 1 || true)
 [ -n "$libfaketime" ] || { echo "windows_installer.sh: no libfaketime.so.1 (Debian's faketime package)" >&2; exit 1; }
 frozen() { LD_PRELOAD=$libfaketime FAKETIME=$clock "$@"; }
 cd "$stage"

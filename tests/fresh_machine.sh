@@ -76,7 +76,7 @@ keyring=$(sed -n 's|^Signed-By: ||p' "$site/apt/quorvast.sources")
 cp "$site/apt/${keyring##*/}" "$root$keyring"
 sed "s|^URIs: .*|URIs: http://127.0.0.1:$port/apt/|" "$site/apt/quorvast.sources" >"$root/etc/apt/sources.list.d/quorvast.sources"
 # The host's libfaketime, for apt-get update at a later time.
-faketime=$(find /usr/lib -name libfaketime.so.1 | head -n 1)
+faketime=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -n 1 || true)
 mkdir -p "$root${faketime%/*}" && cp "$faketime" "$root$faketime"
 apt='apt-get -q -o Dir::Etc::SourceList=/dev/null'
 later="LD_PRELOAD=$faketime FAKETIME=+400d $apt update -o APT::Update::Error-Mode=any"
