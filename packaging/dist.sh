@@ -84,8 +84,14 @@ sign_test_file() {  # signs a small .msi made here, as sign will sign the releas
       -h sha256 -in "$stage/probe.msi" -out "$stage/probe.signed.msi" >"$stage/probe.log" 2>&1 ||
     refuse "SIGN_KEY cannot sign: $(reason "$stage/probe.log")"
 }
+configure_release() {  # build/release.env: the facts, as the tree has them now
+  cmake --preset release >"$stage/configure.log" 2>&1 && return 0
+  ! grep -q 'VERSION ".*" format invalid' "$stage/configure.log" ||
+    refuse "CMakeLists.txt's version must be numbers only, such as 1.1.0: CMake takes no pre-release part such as ~rc1"
+  cat "$stage/configure.log" >&2
+  refuse "the release build does not configure"
+}
 gpg_test_signature() {  # GPG_KEY is the key identity.conf publishes, and it signs
-  cmake --preset release >/dev/null  # build/release.env: the facts, as identity.conf has them now
   local signing_key fingerprint
   signing_key=$(source build/release.env && echo "$signing_key")
   [ -n "$signing_key" ] ||
@@ -97,14 +103,16 @@ gpg_test_signature() {  # GPG_KEY is the key identity.conf publishes, and it sig
     refuse "GPG_KEY cannot sign: $(reason "$stage/probe.log")"
 }
 if [ "${1:-}" = --check ]; then
+  configure_release
+  version=$(source build/release.env && echo "$version")
+  grep -m 1 '^## ' CHANGELOG.md | grep -qF "## $version (" ||
+    refuse "CHANGELOG.md's newest release is not $version: add this release's entry first"
   [ -z "${SIGN_CERT:-}" ] || sign_test_file
   [ -z "${GPG_KEY:-}" ] || gpg_test_signature
   exit 0
 fi
 
 source build/release.env  # version, homepage, signing_key, ...
-grep -m 1 '^## ' CHANGELOG.md | grep -qF "## $version (" ||
-  refuse "CHANGELOG.md's newest release is not $version: add this release's entry first"
 if grep -q 'example\.org' build/release.env; then
   echo "warning: identity.conf still names placeholder addresses (example.org); set them before publishing" >&2
 fi

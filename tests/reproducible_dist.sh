@@ -237,7 +237,13 @@ start=$SECONDS
 refused "$first" "make dist: the timestamp server*does not answer" make dist SIGN_TIMESTAMP_URL=http://127.0.0.1:9/
 refused "$first" "make dist: SIGN_KEY cannot sign: *PIN" make dist "${token_key[@]/pin-value=1234/pin-value=9999}"
 refused "$first" "make dist: GPG_KEY cannot sign: *[Nn]o secret key" env GNUPGHOME="$keys/stranger" make dist GPG_KEY="$fingerprint"
-[ $((SECONDS - start)) -lt 60 ] || fail "make dist took $((SECONDS - start)) s to refuse a server and two keys: it built first"
+for slip in "CHANGELOG.md|s/^## [0-9.]* /## 0.0.1 /|CHANGELOG.md's newest release is not" \
+  "CMakeLists.txt|s/^project(quorvast VERSION [0-9.]*/&~rc1/|CMakeLists.txt's version must be numbers only"; do
+  IFS='|' read -r file edit expected <<<"$slip"
+  sed -i "$edit" "$first/$file" && refused "$first" "make dist: $expected" make dist DIST_ALLOW_CHANGES=1
+  git -C "$first" checkout -q "$file"
+done
+[ $((SECONDS - start)) -lt 60 ] || fail "make dist took $((SECONDS - start)) s to refuse a server, two keys and two slips: it built first"
 openssl pkcs12 -export -inkey "$keys/key.pem" -in "$keys/cert.pem" -passout pass:x -out "$keys/signer.p12" &&
   openssl pkey -in "$keys/key.pem" -outform DER -out "$keys/signer.der" &&
   gpg --batch --export-secret-keys "$fingerprint" >"$keys/secret.gpg" && mkdir "$keys/home" &&
@@ -253,4 +259,4 @@ git -C "$first" checkout -q README.md
 leftovers=$(ls -d "$first"/build/.site-* "$first"/build/.dist-* "$next"/build/.site-* 2>/dev/null)
 [ -z "$leftovers" ] || fail "temporary folders left behind: $leftovers"
 make -C "$first" clean >/dev/null && [ -f "$first/dist/SHA256SUMS" ] || fail "make clean removed dist/"
-echo "refused: make dist with an unreachable timestamp server, a wrong PIN or no secret key, before building; a private key in the tree as PEM, PKCS#12, DER, OpenPGP or a GnuPG home; a changed tree. No temporary folder left; make clean keeps dist/"
+echo "refused: make dist with an unreachable timestamp server, a wrong PIN or no secret key, no changelog entry or a pre-release version, before building; a private key in the tree as PEM, PKCS#12, DER, OpenPGP or a GnuPG home; a changed tree. No temporary folder left; make clean keeps dist/"
