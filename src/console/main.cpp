@@ -45,10 +45,10 @@ int main() {
   quorvast::TerminalLine line;
   quorvast::StandardInput input(&line);
   quorvast::StandardOutput output(&line);
-  const quorvast::DialogueOutcome outcome = quorvast::run_console_dialogue(input, output);
-  const bool complained = !outcome.complaint.empty();
+  const quorvast::EndingMeaning& ending = quorvast::meaning_of(quorvast::run_console_dialogue(input, output));
+  const bool complained = !ending.complaint.empty();
   if (complained) {
-    complain(outcome.complaint, line.mid_line());
+    complain(ending.complaint, line.mid_line());
   }
   // A reader that has gone (EPIPE) chose to read no more: that is no failed
   // report, so the run stays quiet and keeps its status. Any other refusal
@@ -59,5 +59,5 @@ int main() {
     complain("standard output: ", line.mid_line() && !complained, std::strerror(error));
   }
   quorvast::hold_console_window(complained || report_lost);
-  return report_lost ? quorvast::EXIT_STATUS_OUTPUT_FAILED : outcome.exit_status;
+  return report_lost ? quorvast::EXIT_STATUS_OUTPUT_FAILED : ending.exit_status;
 }

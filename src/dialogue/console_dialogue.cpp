@@ -1,6 +1,7 @@
 #include "dialogue/console_dialogue.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "dialogue/console_input.h"
 #include "dialogue/figure_writer.h"
@@ -75,24 +76,23 @@ void write_best_estimate(Report& report, std::string_view name, float magnitude)
   report.metres(km);
 }
 
-DialogueOutcome give_up(std::string_view complaint) { return {EXIT_STATUS_BAD_INPUT, complaint}; }
+// The ending a read that did not come to `ok` gives the dialogue.
+DialogueEnding ending_of(ReadOutcome outcome, DialogueEnding if_ended, DialogueEnding if_rejected) {
+  return outcome == ReadOutcome::ended ? if_ended : if_rejected;
+}
 
-DialogueOutcome converse(ConsoleInput& input, Report& report) {
+DialogueEnding converse(ConsoleInput& input, Report& report) {
   report << BANNER << "Type name of asteroid: ";
   NameBuffer name{};
   input.awaiting(Awaited::name);
-  read_name_line(input, name);
-  if (input.state().failed) {
-    return give_up(input.state().end_of_input ? "input ended before the asteroid's name was typed"
-                                              : "the asteroid's name is longer than 11 bytes");
+  if (const ReadOutcome read = read_name_line(input, name); read != ReadOutcome::ok) {
+    return ending_of(read, DialogueEnding::name_ended, DialogueEnding::name_too_long);
   }
   report << "\nType H value of asteroid: ";
   float magnitude = 0.0F;
   input.awaiting(Awaited::magnitude);
-  read_magnitude(input, magnitude);
-  if (input.state().failed) {
-    return give_up(input.state().end_of_input ? "input ended before a value of H was typed"
-                                              : "the value of H is not a number");
+  if (const ReadOutcome read = read_magnitude(input, magnitude); read != ReadOutcome::ok) {
+    return ending_of(read, DialogueEnding::magnitude_ended, DialogueEnding::magnitude_rejected);
   }
   report << "\n\n";
   write_bounds(report, "Maximum", magnitude, ALBEDO_MAXIMUM);
@@ -104,24 +104,23 @@ DialogueOutcome converse(ConsoleInput& input, Report& report) {
     report << "type q and press enter to exit\n";
     char key = '\0';
     input.awaiting(Awaited::exit_key);
-    read_exit_key(input, key);
-    if (input.state().failed) {
-      return give_up("input ended before \"q\" was typed");
+    if (read_exit_key(input, key) != ReadOutcome::ok) {
+      return DialogueEnding::key_ended;  // any byte is a key: only the end stops this read
     }
     if (key == 'q') {
-      return {EXIT_STATUS_QUIT, {}};
+      return DialogueEnding::quit;
     }
   }
 }
 
 }  // namespace
 
-DialogueOutcome run_console_dialogue(ByteSource& input, ByteSink& output) {
+DialogueEnding run_console_dialogue(ByteSource& input, ByteSink& output) {
   ConsoleInput console(input, output);
   Report report(output);
-  const DialogueOutcome outcome = converse(console, report);
+  const DialogueEnding ending = converse(console, report);
   output.flush();
-  return outcome;
+  return ending;
 }
 
 }  // namespace quorvast

@@ -8,6 +8,6 @@ namespace quorvast {
 
 // Stores the byte in `key`, or leaves `key` untouched when the input ends
 // first or the state was already not good.
-void read_exit_key(ConsoleInput& input, char& key);
+ReadOutcome read_exit_key(ConsoleInput& input, char& key);
 
 }  // namespace quorvast

@@ -2,12 +2,10 @@
 
 namespace quorvast {
 
-void read_name_line(ConsoleInput& input, NameBuffer& name) {
+namespace {
+
+std::size_t take_name_line(ConsoleInput& input, NameBuffer& name) {
   std::size_t length = 0;
-  name[0] = '\0';
-  if (!input.begin_read()) {
-    return;
-  }
   bool ended = false;
   while (length < NAME_MAX_LENGTH) {
     const int byte = input.peek();
@@ -36,7 +34,15 @@ void read_name_line(ConsoleInput& input, NameBuffer& name) {
       input.state().failed = true;
     }
   }
+  return length;
+}
+
+}  // namespace
+
+ReadOutcome read_name_line(ConsoleInput& input, NameBuffer& name) {
+  const std::size_t length = input.begin_read() ? take_name_line(input, name) : 0;
   name[length] = '\0';
+  return outcome_of(input.state());
 }
 
 }  // namespace quorvast

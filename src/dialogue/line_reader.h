@@ -13,7 +13,8 @@ constexpr std::size_t NAME_MAX_LENGTH = 11;
 using NameBuffer = std::array<char, NAME_MAX_LENGTH + 1>;
 
 // A line of 12 or more bytes keeps its first 11, leaves the rest of the line
-// unread and fails; end of input before any byte gives an empty name and fails.
-void read_name_line(ConsoleInput& input, NameBuffer& name);
+// unread and is rejected; end of input before any byte gives an empty name
+// and ends.
+ReadOutcome read_name_line(ConsoleInput& input, NameBuffer& name);
 
 }  // namespace quorvast

@@ -105,12 +105,7 @@ std::size_t bytes_given_back(Action action, std::size_t taken) {
   }
 }
 
-}  // namespace
-
-void read_magnitude(ConsoleInput& input, float& magnitude) {
-  if (!input.begin_read() || !input.skip_white_space()) {
-    return;
-  }
+void scan_magnitude(ConsoleInput& input, float& magnitude) {
   std::array<char, NUMBER_MAX_LENGTH> text{};
   std::size_t taken = 0;
   ScanState state = ScanState::Start;
@@ -143,6 +138,15 @@ void read_magnitude(ConsoleInput& input, float& magnitude) {
     return;
   }
   magnitude = decimal_to_magnitude(std::string_view(text.data(), taken));
+}
+
+}  // namespace
+
+ReadOutcome read_magnitude(ConsoleInput& input, float& magnitude) {
+  if (input.begin_read() && input.skip_white_space()) {
+    scan_magnitude(input, magnitude);
+  }
+  return outcome_of(input.state());
 }
 
 }  // namespace quorvast

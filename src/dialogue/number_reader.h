@@ -13,7 +13,8 @@ namespace quorvast {
 constexpr std::size_t NUMBER_MAX_LENGTH = 349;
 
 // Stores the number in `magnitude`. Input that is no number (no digit before
-// anything else) is given back whole, leaves `magnitude` untouched and fails.
-void read_magnitude(ConsoleInput& input, float& magnitude);
+// anything else) is given back whole, leaves `magnitude` untouched and is
+// rejected.
+ReadOutcome read_magnitude(ConsoleInput& input, float& magnitude);
 
 }  // namespace quorvast

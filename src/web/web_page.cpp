@@ -67,7 +67,7 @@ int main() {
   show_release(QUORVAST_VERSION);
   TypedInput input;
   PagePane pane;
-  const quorvast::DialogueOutcome outcome = quorvast::run_console_dialogue(input, pane);
-  show_end(outcome.complaint.data(), static_cast<int>(outcome.complaint.size()), outcome.exit_status);
-  return outcome.exit_status;
+  const quorvast::EndingMeaning& ending = quorvast::meaning_of(quorvast::run_console_dialogue(input, pane));
+  show_end(ending.complaint.data(), static_cast<int>(ending.complaint.size()), ending.exit_status);
+  return ending.exit_status;
 }

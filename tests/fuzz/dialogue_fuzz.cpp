@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   quorvast::StringSource source(input);
   quorvast::StringSink sink;
-  const quorvast::DialogueOutcome outcome = quorvast::run_console_dialogue(source, sink);
+  const quorvast::DialogueEnding ending = quorvast::run_console_dialogue(source, sink);
   const std::string& output = sink.flushed;
 
   require(sink.pending.empty(), "output left unflushed");
@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++exit_lines;
   }
   require(exit_lines <= input.size() + 1, "more exit prompts than input bytes");
-  const bool quit = outcome.exit_status == quorvast::EXIT_STATUS_QUIT;
-  require(quit == outcome.complaint.empty(), "a complaint with status 0, or none with status 1");
+  const bool quit = ending == quorvast::DialogueEnding::quit;
   require(!quit || input.find('q') != std::string::npos, "status 0 without a q");
   return 0;
 }
