@@ -118,6 +118,7 @@ case $platform in
       check "page $mode" bash "$here/run_transcript.sh" "$here/transcripts" ${mode%% *} "${runner[@]}" "$exe" ${mode#* }
     done
     check "page --no-javascript" "${runner[@]}" "$exe" --no-javascript </dev/null
+    check "page --broken-modules" "${runner[@]}" "$exe" --broken-modules </dev/null
     check "page --long-lines" "${runner[@]}" "$exe" --long-lines </dev/null
     while IFS=: read -r kind words; do
       check "page $kind: $words" bash -c '"${@:3}" --break "$1" | grep -qF "$2"' _ "$kind" "$words" "${runner[@]}" "$exe"

@@ -163,11 +163,12 @@ function runAgain(program) {
 }
 
 function start() {
+  // Refused before anything is registered or downloaded.
+  if (window.top !== window) return failToLoad(FAILURES.framed, "the page is inside another page's frame");
   keepRelease({
     newer: () => { byId("update").hidden = false; },
     notKept: (why) => { byId("offline").textContent = `Quorvast will not work offline on this device: ${why}.`; },
   });
-  if (window.top !== window) return failToLoad(FAILURES.framed, "the page is inside another page's frame");
   wireControls(controls, { send, endInput: () => run.done || run.input.end() });
   run = newRun();  // lines can be typed while the program loads
   loadProgram()

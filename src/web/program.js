@@ -12,7 +12,9 @@ export class LoadFailure extends Error {
 
 export const FAILURES = {
   noWebAssembly: "This browser cannot run the program, which needs WebAssembly: open the page in a current browser.",
-  file: "This page works only when opened from a web address (http:// or https://), not from a file on this computer.",
+  file: "This page works only when opened from a web address (http:// or https://), not from a file on this " +
+        "computer: serve its folder with a web server (for example python3 -m http.server in it) and open " +
+        "the address that prints.",
   offline: "The program could not be downloaded: check the connection and reload the page.",
   missing: "The program could not be downloaded from the server just now: reload the page, or try again later.",
   damaged: "The program arrived damaged and could not be started: reload the page, or try again later.",
@@ -39,7 +41,9 @@ async function compiled() {
 export async function loadProgram() {
   const [module, glue] = await Promise.all([
     compiled(),
-    import("./quorvast.js").catch((error) => { throw new LoadFailure(FAILURES.missing, `quorvast.js: ${error}`); }),
+    import("./quorvast.js").catch((error) => {
+      throw new LoadFailure(error instanceof SyntaxError ? FAILURES.damaged : FAILURES.missing, `quorvast.js: ${error}`);
+    }),
   ]);
   return { module, create: glue.default };
 }

@@ -9,7 +9,9 @@ import subprocess
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from page_browser import CONTROLS, FAILURE, FIRST_PROMPT, Server
+from selenium.common.exceptions import TimeoutException
+
+from page_browser import CONTROLS, FAILURE, FIRST_PROMPT, Server, serve
 
 
 def trap_at_h_prompt(folder):
@@ -48,6 +50,50 @@ def broken_page(b, kind):
     uncaught = [entry["message"] for entry in b.driver.get_log("browser") if "Uncaught" in entry["message"]]
     for_developers = kind != "file" and "make" in sentence  # a visitor builds nothing
     return 3 if uncaught or for_developers or b.js(CONTROLS) != [True] * 3 else 0
+
+
+MODULES = ("page.js", "pane.js", "typed_input.js", "controls.js", "program.js", "release_client.js", "quorvast.js")
+
+
+def rewrite(path, edit, served_as=None):
+    """The file at `path` edited (`edit` takes and gives its text), and served as `served_as`."""
+    with open(path) as text:
+        edited = edit(text.read())
+    with open(path, "w") as out:
+        out.write(edited)
+    if served_as:
+        Server.types[os.path.basename(path)] = served_as
+
+
+# How a module may arrive broken: what is done to it, and the words the page must say.
+BREAKAGES = (("missing", os.remove, "could not be downloaded"),
+             ("with a syntax error", lambda path: rewrite(path, lambda text: text + "\n}{\n"), "damaged"),
+             ("served as text", lambda path: rewrite(path, str, "text/plain"), "could not be downloaded"),
+             ("an error page", lambda path: rewrite(path, lambda _: "<!DOCTYPE html><title>502</title><h1>502</h1>",
+                                                    "text/html"), "could not be downloaded"))
+
+
+def broken_modules(b):
+    """Each of the page's modules broken each way, and a pane.js of another
+    release (without the export page.js imports), each on a first visit to
+    an origin of its own: one sentence with the right words, controls off."""
+    cases = [(module, way, breaking, words) for module in MODULES for way, breaking, words in BREAKAGES]
+    cases.append(("pane.js", "of another release", lambda path: rewrite(
+        path, lambda text: text.replace("export class Pane", "class Pane")), "damaged"))
+    found = []
+    for number, (module, way, breaking, words) in enumerate(cases):
+        Server.folder, Server.types = shutil.copytree(b.page_dir, os.path.join(b.scratch, str(number))), {}
+        breaking(os.path.join(Server.folder, module))
+        server, url = serve()
+        b.driver.get(url)
+        try:
+            sentence = b.until(FAILURE, 10)
+        except TimeoutException:
+            sentence = "nothing"
+        server.shutdown()
+        if words not in sentence or b.js(CONTROLS) != [True] * 3:
+            found.append("%s %s: the page said '%s', controls %s" % (module, way, sentence, b.js(CONTROLS)))
+    return found
 
 
 def without_javascript(b):

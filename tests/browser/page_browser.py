@@ -55,13 +55,16 @@ OUTPUT = ("let s = ''; for (const o of window.quorvastSeen.output)"
 
 class Server(http.server.SimpleHTTPRequestHandler):
     """Serves `folder`, with a Cache-Control header or none, `failing`: 502
-    for every answer, 404-wasm for the program's file, or None, and each
-    answer `delay` seconds late."""
-    folder, cache_control, failing, delay = None, None, None, 0
+    for every answer, 404-wasm for the program's file, or None, each answer
+    `delay` seconds late, and the files `types` names with that type."""
+    folder, cache_control, failing, delay, types = None, None, None, 0, {}
     log_message = lambda *args: None  # noqa: E731
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, directory=Server.folder, **kwargs)
+
+    def guess_type(self, path):
+        return Server.types.get(path.rpartition("/")[2]) or super().guess_type(path)
 
     def send_head(self):
         time.sleep(Server.delay)

@@ -53,6 +53,8 @@ OPTIONS = (
     ("--break", ("no-wasm", "bad-wasm", "no-network", "no-webassembly", "file", "trap"),
      "no session: prints the page's sentence when its program cannot load or traps (load_failures)"),
     ("--no-javascript", None, "no session: the page without JavaScript (load_failures)"),
+    ("--broken-modules", None, "no session: each of the page's modules missing, cut short, served as text or as "
+                               "an error page, or of another release: one sentence each (load_failures)"),
     ("--site", None, "no session: PAGE_DIR is the web site (make site), crawled at 320 px (site_mode)"),
     ("--release", "DIR", "no session: the next release, in DIR, replaces this one on the server (release_mode)"),
     ("--long-lines", None, "no session: 200,000 characters at every prompt (long_lines_mode)"),
@@ -89,6 +91,7 @@ def mode(args, data):
             return module("load_failures").broken_page(b, getattr(args, "break"))
         # The modes without a session: each gives its problems.
         for wanted, check in ((args.no_javascript, lambda b: module("load_failures").without_javascript(b)),
+                              (args.broken_modules, lambda b: module("load_failures").broken_modules(b)),
                               (args.site, lambda b: module("site_mode").site(b)),
                               (args.release, lambda b: module("release_mode").release(b, args.release)),
                               (args.long_lines, lambda b: module("long_lines_mode").long_lines(b, args.timed))):
