@@ -50,14 +50,20 @@ function failToLoad(sentence, detail) {
 // Typed lines wait for the program with their echo, which joins the pane
 // at once and moves to the pane's end when the program reads the line's
 // first byte: a line sent before the program was ready shows after the
-// prompt that reads it, as if typed there. Beyond a few lines ahead of the
-// program (a paste of thousands), a line's echo is made only when it is read.
+// prompt that reads it, as if typed there. Until then a screen reader does
+// not hear it (aria-hidden): it hears each echo once, after its prompt.
+// Beyond a few lines ahead of the program (a paste of thousands), a line's
+// echo is made only when it is read.
 const ECHOED_AHEAD = 100;
 function send(text, withNewline) {
   if (!run || run.done || run.input.ended) return;  // no run when the page cannot run one
   const typed = withNewline ? text + "\n" : text;
   const line = { typed, text, echo: null };
-  if (run.input.waitingLines < ECHOED_AHEAD) pane.write(line.echo = pane.echo(typed));
+  if (run.input.waitingLines < ECHOED_AHEAD) {
+    line.echo = pane.echo(typed);
+    line.echo.setAttribute("aria-hidden", "true");
+    pane.write(line.echo);
+  }
   run.input.send(line);
 }
 
@@ -65,6 +71,7 @@ function send(text, withNewline) {
 // up to the comma, as the console program does, and a note says so.
 const DECIMAL_COMMA = /^\s*([+-]?\d+),(\d+)\s*$/;
 function readingLine(current, line) {
+  line.echo?.removeAttribute("aria-hidden");
   pane.write(line.echo ?? pane.echo(line.typed));
   const number = DECIMAL_COMMA.exec(line.text);
   if (number && current.awaited === "magnitude") {
@@ -165,7 +172,7 @@ function runAgain(program) {
 function start() {
   // Refused before anything is registered or downloaded.
   if (window.top !== window) return failToLoad(FAILURES.framed, "the page is inside another page's frame");
-  keepRelease({
+  keepRelease(pageRelease, {
     newer: () => { byId("update").hidden = false; },
     notKept: (why) => { byId("offline").textContent = `Quorvast will not work offline on this device: ${why}.`; },
   });

@@ -17,14 +17,7 @@ const newlines = (text) => {
   return count;
 };
 
-// Adds nodes to a block; a full one, which takes no more, is laid out only
-// when in sight, and holds its height (in lines) meanwhile.
-function fill(block, nodes) {
-  block.append(...nodes);
-  if (block.childNodes.length < BLOCK) return;
-  block.className = "full";
-  block.style.containIntrinsicHeight = `auto ${newlines(block.textContent)}lh`;
-}
+const endsLine = (node) => (node.textContent ?? node).endsWith("\n");
 
 // Explicit bidirectional controls (marks, embeddings, overrides, isolates)
 // are shown as nothing, as a terminal shows them: a name that starts with
@@ -60,7 +53,7 @@ export class Pane {
     this.lines = 0;      // line ends in the pane, but for the dropped line's
     this.dropped = 0;
     this.droppedLine = null;
-    this.open = null;    // the last block, which holds the line not yet ended
+    this.open = null;    // the last block, which takes what comes next
     this.frame = null;
     this.flood = null;   // while a flood lasts: { lines, tail }
   }
@@ -68,8 +61,13 @@ export class Pane {
   // Text, or an element (an echo, which may already be in the pane: it
   // moves to the end).
   write(piece) {
-    const last = this.queue.length - 1;
     if (typeof piece === "string") piece = withoutBidiControls(piece);
+    const queued = typeof piece === "string" ? -1 : this.queue.indexOf(piece);
+    if (queued !== -1) {  // an echo not yet in the pane moves within the queue, and is added once
+      this.queue.splice(queued, 1);
+      this.queuedLines -= newlines(piece.textContent);
+    }
+    const last = this.queue.length - 1;
     this.queuedLines += newlines(piece.textContent ?? piece);
     if (typeof piece === "string" && typeof this.queue[last] === "string") this.queue[last] += piece;
     else this.queue.push(piece);
@@ -177,22 +175,26 @@ export class Pane {
     this.lines += count;
   }
 
-  // Nodes (or text) that each end at most one line, with their last
-  // character: the ended lines, with the open line's start, fill the last
-  // block and then new ones; the rest opens the next line.
+  // Nodes (or text) that each end at most one line go into the last block,
+  // and once it holds BLOCK of them and ends a line, into a new one. A node
+  // never moves once in the pane (a screen reader would hear it again),
+  // but for an echo, which moves on purpose (page.js).
   add(nodes) {
-    let end = nodes.length;
-    while (end > 0 && !(nodes[end - 1].textContent ?? nodes[end - 1]).endsWith("\n")) end--;
-    const ended = end > 0 ? [...this.open.childNodes, ...nodes.slice(0, end)] : [];
-    const last = this.open.previousElementSibling;
-    let from = last?.localName === "div" ? BLOCK - last.childNodes.length : 0;
-    if (from > 0) fill(last, ended.slice(0, from));
-    const blocks = document.createDocumentFragment();
-    for (from = Math.max(from, 0); from < ended.length; from += BLOCK) {
-      fill(blocks.appendChild(document.createElement("div")), ended.slice(from, from + BLOCK));
+    for (let from = 0; from < nodes.length;) {
+      if (this.open.childNodes.length >= BLOCK && endsLine(this.open.lastChild)) this.openBlock();
+      let to = Math.min(from + Math.max(BLOCK - this.open.childNodes.length, 1), nodes.length);
+      while (to < nodes.length && !endsLine(nodes[to - 1])) to++;
+      this.open.append(...nodes.slice(from, to));
+      from = to;
     }
-    this.open.before(blocks);
-    this.open.append(...nodes.slice(end));
+  }
+
+  // The last block is full: it is laid out only when in sight, and holds its
+  // height (in lines) meanwhile. A new one takes what comes next.
+  openBlock() {
+    this.open.className = "full";
+    this.open.style.containIntrinsicHeight = `auto ${newlines(this.open.textContent)}lh`;
+    this.open = this.element.appendChild(document.createElement("div"));
   }
 
   // Whole blocks go while enough lines remain, then lines of the first.
@@ -211,11 +213,15 @@ export class Pane {
       this.dropped += count;
     }
     if (this.dropped === 0) return;
+    // Heard once, when it joins the pane: its count, which changes with
+    // every answer, is shown but not read out again.
     if (!this.droppedLine) {
       this.droppedLine = document.createElement("span");
       this.droppedLine.className = "dropped";
+      this.droppedLine.append(document.createElement("span"), " earlier lines are no longer shown.");
+      this.droppedLine.firstChild.setAttribute("aria-hidden", "true");
       this.element.prepend(this.droppedLine);
     }
-    this.droppedLine.textContent = `${this.dropped.toLocaleString("en")} earlier lines are no longer shown.`;
+    this.droppedLine.firstChild.textContent = this.dropped.toLocaleString("en");
   }
 }

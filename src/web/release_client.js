@@ -19,9 +19,11 @@ const NOT_KEPT = {
 };
 
 // `say.newer()` when a newer release is ready, `say.notKept(why)` once when
-// the worker could keep no release to run offline. Registered
-// whether or not the program started, so that a reload mends a failed load.
-export function keepRelease(say) {
+// the worker could keep no release to run offline. `version` is the page's,
+// which a tab that no worker served (the first visit) tells the worker.
+// Registered whether or not the program started, so that a reload mends a
+// failed load.
+export function keepRelease(version, say) {
   if (!("serviceWorker" in navigator)) return;
   const workers = navigator.serviceWorker;
   let told = false;
@@ -32,7 +34,7 @@ export function keepRelease(say) {
       say.notKept(NOT_KEPT[data.reason]);
     }
   });
-  const ask = () => workers.controller?.postMessage({ type: "release?" });
+  const ask = () => workers.controller?.postMessage({ type: "release?", version });
   workers.addEventListener("controllerchange", ask);
   ask();
   workers.register("service-worker.js").then((registration) => registration.update()).catch(() => {});

@@ -78,38 +78,60 @@ async function putAll(files) {
     (file === "index.html" ? ["./", file] : [file]).map((key) => cache.put(key, new Response(body, { headers })))));
 }
 
-// The scope's other releases, which go first when there is room for one
-// release only: the newest one wins. Releases are of about one size, so
-// dropping the older makes room for the newer unless the origin is over
-// its quota already (or the release is larger than the whole quota); then
-// nothing is dropped, since the newer could not be kept either.
-async function makeRoom(size) {
+// The scope's other releases, read into memory and dropped when there is
+// room for one release only, so that the newest can be kept; `putBack`
+// keeps them again if it could not be after all: the old release stays
+// until the new one is whole. Releases are of about one size, so dropping
+// the older makes room for the newer unless the origin is over its quota
+// already (or the release is larger than the whole quota); then nothing
+// is dropped, since the newer could not be kept either.
+async function setAside(size) {
   const { usage, quota } = await navigator.storage.estimate();
-  if (!(usage < quota && size < quota)) return false;
-  for (const name of await caches.keys()) if (name.startsWith(PREFIX) && name !== CACHE) await caches.delete(name);
-  return true;
+  if (!(usage < quota && size < quota)) return null;
+  const aside = [];
+  for (const name of (await caches.keys()).filter((name) => name.startsWith(PREFIX) && name !== CACHE)) {
+    const cache = await caches.open(name);
+    const entries = [];
+    for (const request of await cache.keys()) {
+      const response = await cache.match(request);
+      entries.push({ request, headers: response.headers, body: await response.arrayBuffer() });
+    }
+    aside.push({ name, entries });
+    await caches.delete(name);
+  }
+  return aside;
+}
+
+async function putBack(aside) {
+  for (const { name, entries } of aside) {
+    const cache = await caches.open(name);
+    for (const { request, headers, body } of entries) await cache.put(request, new Response(body, { headers }));
+  }
 }
 
 // Every file fetched and checked before any is kept: a failed check leaves
-// no cache behind. Pages are told when this release cannot be kept: its
-// files do not match (a release half uploaded), or there is no room.
-async function keepRelease() {
+// no cache behind. Pages are told when no release can be kept for them:
+// this one's files do not match (a release half uploaded), or there is no
+// room. A release kept again after its cache was evicted (`again`) whose
+// files the server no longer has is no damage: the server moved on.
+async function keepRelease(again = false) {
   const files = await Promise.all(Object.entries(SUMS).map(([file, sum]) => fetchFile(file, sum)))
     .catch(async (error) => {
-      if (error.name === "Mismatch") await tellNotKept("damaged");
+      if (error.name === "Mismatch" && !again) await tellNotKept("damaged");
       throw error;
     });
   await serially(async () => {
-    for (let attempt = 1; ; attempt++) {
+    let aside = null;
+    for (;;) {
       try {
         return await putAll(files);
       } catch (error) {
         await caches.delete(CACHE);
         const size = files.reduce((total, { body }) => total + body.byteLength, 0);
-        if (error.name !== "QuotaExceededError" || attempt > 1 || !(await makeRoom(size))) {
-          if (error.name === "QuotaExceededError") await tellNotKept("no room");
-          throw error;
-        }
+        if (error.name === "QuotaExceededError" && !aside && (aside = await setAside(size))) continue;
+        await putBack(aside ?? []);
+        if (error.name === "QuotaExceededError") await tellNotKept("no room");
+        throw error;
       }
     }
   });
@@ -180,16 +202,19 @@ self.addEventListener("activate", (event) => {
   event.waitUntil(cleanUp().then(() => self.clients.claim()));
 });
 
-// The release cache that served this tab's page; this worker's own for a
-// tab it has not seen (the first visit, or a page served by the network).
-async function releaseOf(clientId) {
+// The release cache that noted this tab's page, or null.
+async function notedRelease(clientId) {
   if (clientId) {
     for (const name of (await caches.keys()).filter((name) => name.startsWith(PREFIX))) {
       if (await caches.match(TABS + clientId, { cacheName: name })) return name;
     }
   }
-  return CACHE;
+  return null;
 }
+
+// The release cache that served this tab's page; this worker's own for a
+// tab it has not seen (the first visit, or a page served by the network).
+const releaseOf = async (clientId) => (await notedRelease(clientId)) ?? CACHE;
 
 // Notes the tab a page of `release` is loaded into, if that release is
 // still kept (a newer worker may have dropped it meanwhile). A note that
@@ -205,7 +230,7 @@ const noteTab = (release, request, clientId) => serially(async () => {
 // A release whose cache the browser evicted while keeping its worker is
 // kept again on the next visit (and the pages are told if it cannot be).
 function keepAgainIfEvicted(event) {
-  event.waitUntil(caches.has(CACHE).then((kept) => kept || keepRelease()).catch(() => {}));
+  event.waitUntil(caches.has(CACHE).then((kept) => kept || keepRelease(true)).catch(() => {}));
 }
 
 async function answer(event) {
@@ -230,10 +255,25 @@ self.addEventListener("fetch", (event) => {
   event.respondWith(answer(event));
 });
 
+// A tab whose page no worker served (the first visit) names its version
+// when it asks: it is noted under the kept release of that version, so
+// that its later requests come from its own release and a newer release
+// taking over is told to it.
+async function tabRelease(clientId, version) {
+  const noted = await notedRelease(clientId);
+  if (noted || !version) return noted ?? CACHE;
+  const own = (await caches.keys()).find((name) => name.startsWith(`${PREFIX}${version}-`));
+  if (!own) return CACHE;
+  await serially(async () => {
+    if (await caches.has(own)) await (await caches.open(own)).put(TABS + clientId, new Response(String(Date.now())));
+  }).catch(() => {});
+  return own;
+}
+
 // A page asks which release it runs and which one is the newest kept.
 self.addEventListener("message", (event) => {
   if (event.data?.type !== "release?") return;
-  event.waitUntil(releaseOf(event.source.id).then((page) =>
+  event.waitUntil(tabRelease(event.source.id, event.data.version).then((page) =>
     event.source.postMessage({ type: "release", page: page.slice(PREFIX.length), newest: RELEASE })));
 });
 

@@ -50,7 +50,7 @@ def timed_session(b, lines, timed):
                                         b.js("return document.querySelector('#screen .dropped')?.textContent")):
         found.append("%d lines of output: the pane keeps more than 10,000 or says nothing of the rest" %
                      output.count(b"\n"))
-    return found
+    return found + ["heard again: %r" % text[:80] for text in b.js("return window.quorvastSeen.reheard.slice(0, 3)")]
 
 
 def heap_mb(b):

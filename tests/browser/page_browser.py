@@ -21,11 +21,24 @@ REQUESTS = ("return performance.getEntriesByType('resource')"
             ".filter(e => !/(favicon.ico|icon-[0-9]+.png|manifest.webmanifest)$/.test(e.name)).length")
 # The page tells what its runs do as events on window (page.js) and keeps
 # no copy: this script, run in every document before the page's own, keeps
-# what the checks read, run by run.
+# what the checks read, run by run. `reheard`: the text of each node that
+# joined the pane's live region more than once, as a screen reader hears
+# it (not inside aria-hidden or aria-live="off"), and of each line on
+# dropped lines after the first.
 SEEN = """const seen = window.quorvastSeen = {};
 const fresh = () => Object.assign(seen, { output: [], length: 0, waiting: false, done: false, status: null,
-                                          complaint: null, firstPromptMs: null });
+                                          complaint: null, firstPromptMs: null, reheard: [], dropped: false });
 fresh();
+const heard = new WeakSet(), quiet = '[aria-hidden="true"], [aria-live="off"]';
+addEventListener("DOMContentLoaded", () => new MutationObserver((records) => {
+  for (const node of records.flatMap((record) => [...record.addedNodes])) {
+    if ((node.closest ? node : node.parentElement)?.closest(quiet)) continue;
+    const dropped = node.textContent.includes("earlier lines are no longer shown");
+    if ((heard.has(node) || (dropped && seen.dropped)) && node.textContent.trim()) seen.reheard.push(node.textContent);
+    heard.add(node);
+    seen.dropped ||= dropped;
+  }
+}).observe(document.getElementById("screen"), { childList: true, subtree: true }));
 addEventListener("quorvast-run", fresh);
 addEventListener("quorvast-output", ({ detail }) => {
   for (const bytes of detail) {

@@ -155,6 +155,7 @@ def session(b, args, data):
         if b.js(PANE) != pane:
             b.problems.append("lines sent while loading show otherwise than lines typed later")
     check_outcome(b, lines, last)
+    b.problems += ["heard again: %r" % text for text in b.js("return window.quorvastSeen.reheard")]
     complaint, exit_status, first_prompt_ms = b.js("const r = window.quorvastSeen; "
                                                    "return [r.complaint, r.status, r.firstPromptMs];")
     sys.stdout.buffer.write(b.output())
