@@ -99,6 +99,12 @@ async function setAside(size) {
     aside.push({ name, entries });
     await caches.delete(name);
   }
+  // The browser may count the room freed a moment later: up to a second.
+  for (let wait = 0; wait < 10; wait++) {
+    const now = await navigator.storage.estimate();
+    if (now.usage + size < now.quota) break;
+    await new Promise((done) => setTimeout(done, 100));
+  }
   return aside;
 }
 

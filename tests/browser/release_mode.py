@@ -100,6 +100,24 @@ def held_tab(b, r, kept):
     site.shutdown()
 
 
+def first_visit_told(b, r):
+    """A tab of a first visit (no worker served its page) is told when the
+    next release's worker takes over, brought by another tab."""
+    site, url = visited(b, r.aged, "")
+    first = b.driver.current_window_handle
+    Server.folder = r.next_dir
+    b.driver.switch_to.new_window("tab")
+    b.load(url)
+    kept(b, r.newer, "the next release, with a first visit's tab open")
+    second = b.driver.current_window_handle
+    b.driver.switch_to.window(first)
+    b.announced("a first visit's tab")
+    b.driver.switch_to.window(second)
+    b.driver.close()
+    b.driver.switch_to.window(first)
+    site.shutdown()
+
+
 def damaged_downloads(b, r):
     """A damaged download of the next release is never kept, nor a worker
     cut short where it is still a whole script; once the server is mended,
@@ -224,7 +242,8 @@ def release(b, next_dir):
     updates(b, r)
     for kept in (True, False):
         held_tab(b, r, kept)
-    for scenario in (damaged_downloads, navigations_during_install, storage_full, evicted_or_cramped, two_copies):
+    for scenario in (first_visit_told, damaged_downloads, navigations_during_install, storage_full,
+                     evicted_or_cramped, two_copies):
         scenario(b, r)
     b.problems.extend("an empty cache: %s" % name for name in b.driver.execute_async_script(EMPTY_CACHES))
     return b.problems
