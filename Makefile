@@ -148,7 +148,7 @@ web:
 	$(NEED) build web
 	cmake --preset wasm
 	cmake --build --preset wasm --parallel $(JOBS)
-	rm -rf build/web && mkdir build/web && cp build/wasm/page/* build/web/
+	rm -rf build/web && cp -r build/wasm/page build/web
 
 # Serves the page on this machine only.
 PORT ?= 8000

@@ -10,7 +10,9 @@ target_link_options(quorvast PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIM
 # (the page's Content-Security-Policy allows none), no file system.
 add_executable(quorvast_page src/web/web_page.cpp)
 target_link_libraries(quorvast_page PRIVATE quorvast_core)
-set(page_dir ${PROJECT_BINARY_DIR}/page)
+# The page's files are made in page-files/; page/ is the page as shipped,
+# written whole from them at every build (cmake/page_release.cmake).
+set(page_dir ${PROJECT_BINARY_DIR}/page-files)
 set_target_properties(quorvast_page PROPERTIES OUTPUT_NAME quorvast RUNTIME_OUTPUT_DIRECTORY ${page_dir})
 # An ES module whose default export makes an instance (program.js imports it).
 target_link_options(quorvast_page PRIVATE -sASYNCIFY=1 -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createQuorvast
@@ -51,17 +53,18 @@ add_custom_command(OUTPUT ${page_dir}/README.html
 set(page_paths ${QUORVAST_PAGE_FILES})
 list(TRANSFORM page_paths PREPEND ${page_dir}/)
 string(JOIN "," page_files_word ${QUORVAST_PAGE_FILES})  # a list in one command-line word
-add_custom_command(OUTPUT ${page_dir}/service-worker.js
-  COMMAND ${CMAKE_COMMAND} -D PAGE_DIR=${page_dir} -D VERSION=${PROJECT_VERSION} -D FILES=${page_files_word}
-          -D TEMPLATE=${PROJECT_SOURCE_DIR}/src/web/service-worker.js -P ${PROJECT_SOURCE_DIR}/cmake/page_release.cmake
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/page/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -D PAGE_DIR=${page_dir} -D OUTPUT_DIR=${PROJECT_BINARY_DIR}/page -D VERSION=${PROJECT_VERSION}
+          -D FILES=${page_files_word} -D TEMPLATE=${PROJECT_SOURCE_DIR}/src/web/service-worker.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/page_release.cmake
   DEPENDS quorvast_page src/web/service-worker.js cmake/page_release.cmake ${page_paths}
   COMMENT "Naming the page's release")
-add_custom_target(page_release ALL DEPENDS ${page_dir}/service-worker.js)
+add_custom_target(page_release ALL DEPENDS ${PROJECT_BINARY_DIR}/page/service-worker.js)
 
 # The page's folder holds its files and nothing else: what an earlier build
 # left there under another name goes.
 file(GLOB left_over RELATIVE ${page_dir} ${page_dir}/*)
-list(REMOVE_ITEM left_over ${QUORVAST_PAGE_FILES} service-worker.js)
+list(REMOVE_ITEM left_over ${QUORVAST_PAGE_FILES})
 list(TRANSFORM left_over PREPEND ${page_dir}/)
 if(left_over)
   file(REMOVE_RECURSE ${left_over})

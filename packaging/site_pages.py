@@ -54,19 +54,31 @@ def merged_policy(*policies):
                      for name, sources in directives.items())
 
 
+# The page's code, in a folder named for its contents, never changes under
+# its name: browsers keep it for good. Its page and worker, whose names stay
+# from release to release, are asked for again each time.
+CACHING = (("/try/release-*", "public, max-age=31536000, immutable", "/try/release-[0-9a-f]+/"),
+           ("/try/", "no-cache", "/try/(index\\.html|service-worker\\.js)?$"),
+           ("/try/index.html", "no-cache", None), ("/try/service-worker.js", "no-cache", None))
+
+
 def write_headers(site):
     """Header rules for common static hosts (Netlify and Cloudflare Pages
     read _headers, Apache .htaccess): no other site may frame a page, and
     one policy allows what any page of the site needs; each page's own
-    policy, in its <meta>, is the stricter one."""
+    policy, in its <meta>, is the stricter one. The page under try/ is
+    cached as CACHING says."""
     page_policy = re.search(r'Content-Security-Policy"\s+content="([^"]+)"',
                             open(os.path.join(site, "try", "index.html"), encoding="utf-8").read())[1]
     policy = merged_policy(page_policy, POLICY) + "; frame-ancestors 'none'"
     headers = (("Content-Security-Policy", policy), ("X-Frame-Options", "DENY"), ("X-Content-Type-Options", "nosniff"))
     with open(os.path.join(site, "_headers"), "w", encoding="utf-8") as out:
         out.write("/*\n" + "".join("  %s: %s\n" % header for header in headers))
+        out.write("".join("%s\n  Cache-Control: %s\n" % (path, value) for path, value, _ in CACHING))
     with open(os.path.join(site, ".htaccess"), "w", encoding="utf-8") as out:
         out.write("".join('Header always set %s "%s"\n' % header for header in headers))
+        out.write("".join('<If "%%{REQUEST_URI} =~ m#%s#">\n  Header always set Cache-Control "%s"\n</If>\n'
+                          % (pattern, value) for _, value, pattern in CACHING if pattern))
 
 
 def downloads(dist, sums, earlier):

@@ -28,7 +28,9 @@ async function compiled() {
     throw new LoadFailure(FAILURES.file, "browsers load no program into a page opened from a file: " +
                           "serve the page's folder (for example with make web-serve) and open the address it prints");
   }
-  const response = await fetch("quorvast.wasm").catch(() => { throw new LoadFailure(FAILURES.offline); });
+  // Beside this module, in its release's folder, wherever the page is.
+  const response = await fetch(new URL("quorvast.wasm", import.meta.url))
+    .catch(() => { throw new LoadFailure(FAILURES.offline); });
   if (!response.ok) throw new LoadFailure(FAILURES.missing, `quorvast.wasm: the server answered ${response.status}`);
   const bytes = await response.arrayBuffer().catch(() => { throw new LoadFailure(FAILURES.offline); });
   return WebAssembly.compile(bytes)

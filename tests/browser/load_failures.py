@@ -11,15 +11,15 @@ from selenium.webdriver.common.keys import Keys
 
 from selenium.common.exceptions import TimeoutException
 
-from page_browser import CONTROLS, FAILURE, FIRST_PROMPT, Server, serve
+from page_browser import CONTROLS, FAILURE, FIRST_PROMPT, Server, code_file, serve
 
 
 def trap_at_h_prompt(folder):
     """The program in `folder` made to trap (unreachable) where the page is
     told that H is read next: each call of that import becomes a test of
     its argument (1, the H) and a trap (wabt's wasm2wat and wat2wasm)."""
-    letter = re.search(r'"(\w+)":show_awaited\b', open(os.path.join(folder, "quorvast.js")).read())[1]
-    wasm, wat = os.path.join(folder, "quorvast.wasm"), os.path.join(folder, "quorvast.wat")
+    letter = re.search(r'"(\w+)":show_awaited\b', open(code_file(folder, "quorvast.js")).read())[1]
+    wasm, wat = code_file(folder, "quorvast.wasm"), code_file(folder, "quorvast.wat")
     text = subprocess.run(["wasm2wat", wasm], check=True, capture_output=True, text=True).stdout
     index = re.search(r'\(import "a" "%s" \(func \(;(\d+);\)' % letter, text)[1]
     open(wat, "w").write(re.sub(r"\bcall %s\b" % index, "i32.const 1 i32.eq if unreachable end", text))
@@ -33,7 +33,7 @@ def broken_page(b, kind):
     that asks a visitor to build something, or controls left enabled."""
     if kind in ("no-wasm", "bad-wasm", "trap"):  # a copy of the page whose program is missing, cut short or trapping
         Server.folder = shutil.copytree(b.page_dir, os.path.join(b.scratch, "page"))
-        wasm = os.path.join(Server.folder, "quorvast.wasm")
+        wasm = code_file(Server.folder, "quorvast.wasm")
         {"bad-wasm": lambda: os.truncate(wasm, os.path.getsize(wasm) // 2), "no-wasm": lambda: os.remove(wasm),
          "trap": lambda: trap_at_h_prompt(Server.folder)}[kind]()
     if kind == "no-webassembly":
@@ -83,7 +83,7 @@ def broken_modules(b):
     found = []
     for number, (module, way, breaking, words) in enumerate(cases):
         Server.folder, Server.types = shutil.copytree(b.page_dir, os.path.join(b.scratch, str(number))), {}
-        breaking(os.path.join(Server.folder, module))
+        breaking(code_file(Server.folder, module))
         server, url = serve()
         b.driver.get(url)
         try:

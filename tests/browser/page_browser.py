@@ -3,7 +3,9 @@ chromium driven headless through chromium-driver, and the helpers that
 every mode uses to load the page, read the program's output and collect
 what it found wrong."""
 import base64
+import glob
 import http.server
+import os
 import re
 import shutil
 import tempfile
@@ -67,9 +69,11 @@ OUTPUT = ("let s = ''; for (const o of window.quorvastSeen.output)"
 
 
 class Server(http.server.SimpleHTTPRequestHandler):
-    """Serves `folder`, with a Cache-Control header or none, `failing`: 502
-    for every answer, 404-wasm for the program's file, or None, each answer
-    `delay` seconds late, and the files `types` names with that type."""
+    """Serves `folder`, with a Cache-Control header or none (or "as
+    documented": the release folder's files immutable, the rest
+    revalidated), `failing`: 502 for every answer, 404-wasm for the
+    program's file, or None, each answer `delay` seconds late, and the
+    files `types` names with that type."""
     folder, cache_control, failing, delay, types = None, None, None, 0, {}
     log_message = lambda *args: None  # noqa: E731
 
@@ -86,9 +90,17 @@ class Server(http.server.SimpleHTTPRequestHandler):
         return super().send_head()
 
     def end_headers(self):
-        if Server.cache_control:
+        if Server.cache_control == "as documented":
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable" if "/release-" in self.path
+                             else "no-cache")
+        elif Server.cache_control:
             self.send_header("Cache-Control", Server.cache_control)
         super().end_headers()
+
+
+def code_file(page_dir, name):
+    """The path of one of the page's code files, in its release's folder."""
+    return os.path.join(glob.glob(os.path.join(page_dir, "release-*"))[0], name)
 
 
 def serve():

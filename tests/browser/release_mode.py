@@ -13,7 +13,7 @@ from types import SimpleNamespace
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.support.ui import WebDriverWait
 
-from page_browser import Server, serve
+from page_browser import Server, code_file, serve
 
 # Holds this page's request for its program until the runner lets it go,
 # as a slow phone would.
@@ -40,9 +40,16 @@ OPENED_EVERY_100_MS = """const done = arguments[0], opening = setInterval(() => 
 setTimeout(() => { clearInterval(opening); setTimeout(done, 1500); }, 5000);"""
 
 
+# The page's code loaded from another folder than its own release's.
+OTHER_FOLDERS = ("const own = document.querySelector('script[type=module]').src.replace(/[^/]*$/, '');"
+                 "return performance.getEntriesByType('resource').map((e) => e.name)"
+                 ".filter((name) => name.includes('/release-') && !name.startsWith(own))")
+
+
 def expect(b, what, got, release):
     if got != (release, release):
         b.problems.append("%s: the page shows %s, its program is %s; expected %s" % (what, *got, release))
+    b.problems.extend("%s: %s loaded, not of the page's release" % (what, name) for name in b.js(OTHER_FOLDERS))
 
 
 def visited(b, folder, *paths):
@@ -61,7 +68,7 @@ def settled(b):
 def updates(b, r):
     """Load 1 runs the kept release and announces the next, load 2 runs it;
     a cache of the earlier naming is gone by then."""
-    for Server.cache_control in (None, "max-age=600"):
+    for Server.cache_control in (None, "max-age=600", "as documented"):
         site, url = visited(b, r.aged, "")
         b.driver.execute_async_script(EARLIER_NAMING)
         Server.folder = r.next_dir
@@ -76,8 +83,9 @@ def updates(b, r):
 
 def held_tab(b, r, kept):
     """A tab held before its program's request while another brings the
-    next release: it runs the release it started with when one was kept
-    (else its page's, or says the program is newer), and shows the notice."""
+    next release: it runs the release it started with when one was kept,
+    and shows the notice; from the network, where the server no longer has
+    its release's code, it says to reload, and never runs another's."""
     site, url = visited(b, r.aged, "") if kept else visited(b, r.aged)
     hold = b.cdp("Page.addScriptToEvaluateOnNewDocument", source=HOLD)["identifier"]
     b.driver.get(url)
@@ -93,10 +101,11 @@ def held_tab(b, r, kept):
     b.js("window.quorvastLetGo()")
     got = b.load()
     what = "a tab %s, held while another brought the next release" % ("kept" if kept else "loading from the network")
-    if kept or got[1] != r.newer:
+    if kept:
         expect(b, what, got, r.old)
-    if kept or got[1] == r.newer:
         b.announced(what)
+    elif got != (r.old, r.old) and not (got[0] == r.old and "reload the page" in got[1]):
+        b.problems.append("%s: the page shows %s, its program is %s" % (what, *got))
     site.shutdown()
 
 
@@ -125,8 +134,9 @@ def damaged_downloads(b, r):
     for damage, file, other in (("program cut short", "quorvast.wasm", None), ("older program", "quorvast.wasm", r.aged),
                                 ("worker cut before its fetch listener", "service-worker.js", None)):
         damaged = shutil.copytree(r.next_dir, os.path.join(b.scratch, damage))
-        path, fetch_listener = os.path.join(damaged, file), b'self.addEventListener("fetch"'
-        shutil.copyfile(os.path.join(other, file), path) if other else os.truncate(
+        where = code_file if file == "quorvast.wasm" else os.path.join
+        path, fetch_listener = where(damaged, file), b'self.addEventListener("fetch"'
+        shutil.copyfile(where(other, file), path) if other else os.truncate(
             path, open(path, "rb").read().find(fetch_listener) if file.endswith(".js") else 1000)
         os.utime(path, (r.month_ago + 86400,) * 2)  # newer than the kept release's, older than the mended file
         site, url = visited(b, r.aged, "")
@@ -234,8 +244,9 @@ def release(b, next_dir):
     """This page, its files 30 days old, against the next release in NEXT_DIR."""
     aged = shutil.copytree(b.page_dir, os.path.join(b.scratch, "aged"))
     month_ago = time.time() - 30 * 86400
-    for name in os.listdir(aged):
-        os.utime(os.path.join(aged, name), (month_ago, month_ago))
+    for folder, _, names in os.walk(aged):
+        for name in names:
+            os.utime(os.path.join(folder, name), (month_ago, month_ago))
     old, newer = (re.search(r'id="version">Quorvast ([^<]+)<', open(os.path.join(folder, "index.html")).read())[1]
                   for folder in (aged, next_dir))
     r = SimpleNamespace(aged=aged, next_dir=next_dir, old=old, newer=newer, month_ago=month_ago)
