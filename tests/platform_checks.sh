@@ -76,7 +76,9 @@ case $platform in
     mkdir -p "$WINEPREFIX"
     trap 'rm -rf "$work"; wineserver -k 2>/dev/null' EXIT  # -k reaches only this prefix's server
     wineserver -p
-    runner=("$(command -v wine || command -v wine64)")
+    # The 64-bit loader for the 64-bit program: plain wine may be the 32-bit
+    # one, which a kernel without 32-bit x86 support cannot start.
+    runner=("$(command -v wine64 || compgen -G '/usr/lib/wine/wine64' || command -v wine)")
     "${runner[@]}" "$exe" </dev/null >/dev/null 2>&1
     export QUORVAST_CRLF=1
     check "group icon MYRESOURCE1: 16 and 32 px in 256 colours, 16 to 256 px in 32 bits" icon_is_registered
