@@ -78,7 +78,18 @@ reason() {  # reason LOG: the line of a tool's log that says why it failed, Open
     grep -iE -m1 'error|fail|unable|cannot|no such' "$1" || grep -v '^$' "$1" | tail -n 1; } |
     sed -E 's/^[0-9A-F]+:error:[0-9A-F]+:([^:]*):[^:]*:([^:]*):.*/\1: \2/'
 }
+certificate_in_date() {  # SIGN_CERT valid now and for a month: a release signed otherwise is invalid for good
+  local from until
+  from=$(openssl x509 -in "$SIGN_CERT" -noout -startdate 2>/dev/null | cut -d= -f2) ||
+    refuse "SIGN_CERT is no certificate openssl can read: $SIGN_CERT"
+  until=$(openssl x509 -in "$SIGN_CERT" -noout -enddate | cut -d= -f2)
+  [ "$(date -d "$from" +%s)" -le "$(date +%s)" ] || refuse "the code-signing certificate is not valid before $from"
+  openssl x509 -in "$SIGN_CERT" -noout -checkend 0 >/dev/null || refuse "the code-signing certificate expired on $until"
+  openssl x509 -in "$SIGN_CERT" -noout -checkend $((31 * 86400)) >/dev/null ||
+    refuse "the code-signing certificate expires on $until, within a month: renew it before signing a release"
+}
 sign_test_file() {  # signs a small .msi made here, as sign will sign the release's
+  certificate_in_date
   msibuild "$stage/probe.msi" -s Probe Quorvast Probe '{00000000-0000-0000-0000-000000000000}' >"$stage/probe.log" 2>&1 &&
     osslsigncode sign -certs "$SIGN_CERT" -key "$SIGN_KEY" ${SIGN_PKCS11_MODULE:+-pkcs11module "$SIGN_PKCS11_MODULE"} \
       -h sha256 -in "$stage/probe.msi" -out "$stage/probe.signed.msi" >"$stage/probe.log" 2>&1 ||
@@ -96,11 +107,23 @@ gpg_test_signature() {  # GPG_KEY is the key identity.conf publishes, and it sig
   signing_key=$(source build/release.env && echo "$signing_key")
   [ -n "$signing_key" ] ||
     refuse "identity.conf names no signing_key: publish the key's fingerprint there first, so that every README carries it"
+  [ "$(gpg --batch --with-colons --list-keys "$GPG_KEY" 2>/dev/null | grep -c '^pub:')" -le 1 ] ||
+    refuse "GPG_KEY $GPG_KEY matches more than one key: name the key by its fingerprint, $signing_key"
   fingerprint=$(gpg --batch --with-colons --fingerprint "$GPG_KEY" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
   [ "$fingerprint" = "$signing_key" ] ||
     refuse "GPG_KEY is ${fingerprint:-no key gpg knows}, not the signing_key that identity.conf publishes"
-  echo probe | gpg --batch --local-user "$GPG_KEY" --detach-sign --output "$stage/probe.sig" >"$stage/probe.log" 2>&1 ||
+  echo probe | gpg --batch --local-user "$GPG_KEY" --detach-sign --output "$stage/probe.sig" >"$stage/probe.log" 2>&1 || {
+    ! grep -qiE 'pinentry|passphrase|Inappropriate ioctl' "$stage/probe.log" ||
+      refuse "GPG_KEY cannot sign: the key needs its passphrase and no agent can ask for it (sign where gpg-agent has a pinentry)"
     refuse "GPG_KEY cannot sign: $(reason "$stage/probe.log")"
+  }
+  # Users need the extended key before the old date: make site refuses a
+  # key this close to it, so the release would wait; say so now.
+  local expires
+  expires=$(gpg --batch --with-colons --list-keys "$signing_key" |
+    awk -F: '($1 == "pub" || $1 == "sub") && $12 ~ /s/ && $7 != "" { print $7 }' | sort -n | head -n 1)
+  [ -z "$expires" ] || [ "$expires" -gt $(($(date +%s) + 183 * 86400)) ] ||
+    echo "warning: the signing key expires on $(date -ud "@$expires" +%F), within 6 months: extend it (gpg --quick-set-expire $signing_key 2y) before make site, which refuses it" >&2
 }
 if [ "${1:-}" = --check ]; then
   configure_release

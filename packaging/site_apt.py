@@ -13,7 +13,7 @@ import time
 from email.utils import formatdate
 
 from site_tools import ARCHITECTURES, FACTS, KEY, VERSION, fingerprint, publisher_keys, refuse, run, \
-    run_bytes
+    run_bytes, secret_keys
 
 KEYRING = "quorvast-archive-keyring"
 KEYRING_PATH = "usr/share/keyrings/%s.gpg" % KEYRING
@@ -79,7 +79,12 @@ def signed_release(stable, key):
     options = [word for field, value in fields.items() for word in ("-o", "APT::FTPArchive::Release::%s=%s" % (field, value))]
     with open(os.path.join(stable, "Release"), "w") as out:
         out.write(run("apt-ftparchive", *options, "release", ".", cwd=stable))
-    sign = ("gpg", "--batch", "--yes", "--local-user", key, "--digest-algo", "SHA512")
+    # Signed by every key of the rotation whose secret half is here too, so
+    # that a user who holds only the old key, or only the new, crosses it.
+    signers = [key] + [other for other in secret_keys(FACTS.get("archive_keys", "").split())
+                       if fingerprint(key=other) != fingerprint(key=key)]
+    sign = ("gpg", "--batch", "--yes", *(word for signer in signers for word in ("--local-user", signer)),
+            "--digest-algo", "SHA512")
     run(*sign, "--clearsign", "--output", "InRelease", "Release", cwd=stable)
     run(*sign, "--armor", "--detach-sign", "--output", "Release.gpg", "Release", cwd=stable)
 

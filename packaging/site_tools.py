@@ -129,13 +129,24 @@ def grouped(fpr):
 
 def publisher_keys():
     """The public keys a site of this release trusts and the apt keyring
-    package carries, as one armoured block: the release folder's signing
-    key and every key identity.conf's archive_keys names (a key being
-    rotated in or out), from the builder's keyring."""
-    text = open(os.path.join("dist", KEY)).read()
-    extra = FACTS.get("archive_keys", "").split()
-    return text + (run("gpg", "--batch", "--armor", "--export-options", "export-minimal", "--export", *extra)
-                   if extra else "")
+    package carries, as one armoured block: the key that signed the release
+    folder and every key identity.conf's archive_keys names (a key being
+    rotated in or out). Each as the builder's keyring has it now, so that a
+    key extended after make dist reaches users through make site alone;
+    each exported on its own, in the order of their fingerprints, so that
+    the block does not depend on the keyring's order."""
+    keys = sorted({fingerprint(os.path.join("dist", KEY)), *FACTS.get("archive_keys", "").split()})
+    exported = [run("gpg", "--batch", "--armor", "--export-options", "export-minimal", "--export", key) for key in keys]
+    for key, text in zip(keys, exported):
+        if not text.strip():
+            refuse("the key %s is not in this GnuPG keyring: import it, or make the site where the release was made" % key)
+    return "".join(exported)
+
+
+def secret_keys(keys):
+    """Those of `keys` whose secret half the builder's keyring holds."""
+    return [key for key in keys if subprocess.run(("gpg", "--batch", "--list-secret-keys", key),
+                                                   capture_output=True).returncode == 0]
 
 
 def verify(keys, signature, data, label):

@@ -25,7 +25,7 @@ keys=$work/keys
 mkdir -m 700 "$keys" "$keys/gnupg" "$keys/stranger" "$keys/tokens" "$keys/tsa"
 export GNUPGHOME=$keys/gnupg SOFTHSM2_CONF=$keys/softhsm2.conf
 echo "directories.tokendir = $keys/tokens" >"$SOFTHSM2_CONF"
-{ openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=Quorvast test signer" -days 2 \
+{ openssl req -x509 -newkey rsa:2048 -nodes -subj "/CN=Quorvast test signer" -days 400 \
     -addext extendedKeyUsage=codeSigning -keyout "$keys/key.pem" -out "$keys/cert.pem" &&
   gpg --batch --quiet --passphrase '' --quick-gen-key "Quorvast test <test@quorvast.invalid>" ed25519 sign 1y &&
   softhsm2-util --init-token --free --label quorvast --pin 1234 --so-pin 5678 &&
@@ -237,6 +237,7 @@ start=$SECONDS
 refused "$first" "make dist: the timestamp server*does not answer" make dist SIGN_TIMESTAMP_URL=http://127.0.0.1:9/
 refused "$first" "make dist: SIGN_KEY cannot sign: *PIN" make dist "${token_key[@]/pin-value=1234/pin-value=9999}"
 refused "$first" "make dist: GPG_KEY cannot sign: *[Nn]o secret key" env GNUPGHOME="$keys/stranger" make dist GPG_KEY="$fingerprint"
+refused "$first" "make dist: the code-signing certificate expires on" faketime -f +380d make dist "${file_key[@]}"
 for slip in "CHANGELOG.md|s/^## [0-9.]* /## 0.0.1 /|CHANGELOG.md's newest release is not" \
   "CMakeLists.txt|s/^project(quorvast VERSION [0-9.]*/&~rc1/|CMakeLists.txt's version must be numbers only"; do
   IFS='|' read -r file edit expected <<<"$slip"
@@ -259,4 +260,4 @@ git -C "$first" checkout -q README.md
 leftovers=$(ls -d "$first"/build/.site-* "$first"/build/.dist-* "$next"/build/.site-* 2>/dev/null)
 [ -z "$leftovers" ] || fail "temporary folders left behind: $leftovers"
 make -C "$first" clean >/dev/null && [ -f "$first/dist/SHA256SUMS" ] || fail "make clean removed dist/"
-echo "refused: make dist with an unreachable timestamp server, a wrong PIN or no secret key, no changelog entry or a pre-release version, before building; a private key in the tree as PEM, PKCS#12, DER, OpenPGP or a GnuPG home; a changed tree. No temporary folder left; make clean keeps dist/"
+echo "refused: make dist with an unreachable timestamp server, a wrong PIN or no secret key, a certificate expiring within a month, no changelog entry or a pre-release version, before building; a private key in the tree as PEM, PKCS#12, DER, OpenPGP or a GnuPG home; a changed tree. No temporary folder left; make clean keeps dist/"
