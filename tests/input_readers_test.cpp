@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -138,20 +137,9 @@ TEST(NumberReader, FollowsTheGrammar) {
 }
 
 // Every byte value at each place where a byte's class decides the scan: it
-// must take exactly as many bytes, and add the same flags, as the one byte
-// that stands for its class, so that no byte just outside a class ("/" and
-// ":" around the digits, 0x0E after the blanks) is taken for one of it.
-char stand_in(unsigned char byte) {
-  const std::string classes[] = {"0123456789", "+-", ".", "eE", std::string(" \t\n\v\f\r")};
-  const char stand_ins[] = {'7', '+', '.', 'e', ' '};
-  for (std::size_t which = 0; which < std::size(classes); ++which) {
-    if (classes[which].find(static_cast<char>(byte)) != std::string::npos) {
-      return stand_ins[which];
-    }
-  }
-  return 'x';
-}
-
+// must take as many bytes, and add the same flags, as the first byte of its
+// class ("x" for none), so that no byte just outside a class ("/" and ":"
+// around the digits, 0x0E after the blanks) is taken for one of it.
 TEST(NumberReader, ClassifiesEveryByteValue) {
   const auto scan = [](const std::string& input) {
     MemoryConsole console(input);
@@ -161,9 +149,12 @@ TEST(NumberReader, ClassifiesEveryByteValue) {
   };
   for (const std::string before : {"", "-", "1", "1.", ".", "1e", "1e-", "1e5"}) {
     for (int byte = 0; byte < 256; ++byte) {
-      const char got = static_cast<char>(byte);
-      EXPECT_EQ(scan(before + got + "5\n"), scan(before + stand_in(byte) + "5\n"))
-          << "after \"" << before << "\": byte " << byte;
+      std::string stand_in = "x";
+      for (const std::string of : {"0123456789", "+-", ".", "eE", " \t\n\v\f\r"}) {
+        stand_in = of.find(static_cast<char>(byte)) == std::string::npos ? stand_in : of.substr(0, 1);
+      }
+      EXPECT_EQ(scan(before + static_cast<char>(byte) + "5\n"), scan(before + stand_in + "5\n"))
+          << before << byte;
     }
   }
 }

@@ -107,18 +107,11 @@ def late_input_problems(command, data):
 
 def wait_until_asleep(pid):
     """Until the process sleeps (state S in /proc) at two looks 50 ms apart,
-    10 s at most (a process that has ended or spins); 0.2 s without /proc."""
-    asleep = 0
-    for _ in range(200):
-        try:
-            with open("/proc/%d/stat" % pid) as stat:
-                asleep = asleep + 1 if stat.read().rpartition(")")[2].split()[0] == "S" else 0
-        except OSError:
-            return time.sleep(0.2)
-        if asleep == 2:
-            return None
+    10 s at most (a process that has ended or spins)."""
+    looks = []
+    while looks[-2:] != ["S", "S"] and len(looks) < 200:
         time.sleep(0.05)
-    return None
+        looks.append(open("/proc/%d/stat" % pid).read().rpartition(")")[2].split()[0])
 
 
 def late_reader_problems(command, terminal=False):
