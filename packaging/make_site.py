@@ -45,9 +45,9 @@ signal.signal(signal.SIGTERM, interrupted)
 signal.signal(signal.SIGINT, interrupted)
 
 from site_apt import apt_repository  # noqa: E402
-from site_history import checked_release, earlier_releases  # noqa: E402
+from site_history import INDEX, checked_release, earlier_releases  # noqa: E402
 from site_pages import write_pages  # noqa: E402
-from site_tools import VERSION, Refusal  # noqa: E402
+from site_tools import VERSION, Refusal, is_signed, run, version_key  # noqa: E402
 from site_winget import winget_manifests  # noqa: E402
 
 STATIC = (("packaging/site.css", "site.css"), ("doc/diameters.svg", "diameters.svg"),
@@ -71,6 +71,11 @@ def downloads(site, dist, earlier, previous):
         for name in ("SHA256SUMS", "SHA256SUMS.asc"):
             if os.path.exists(os.path.join(folder, name)):
                 shutil.copyfile(os.path.join(folder, name), os.path.join(download, version, name))
+    with open(os.path.join(download, INDEX), "w") as index:
+        index.write("".join(version + "\n" for version in sorted(folders, key=version_key, reverse=True)))
+    if is_signed(dist) and os.environ.get("GPG_KEY"):  # by the key that signed the release; without it, apt refuses
+        run("gpg", "--batch", "--yes", "--local-user", os.environ.get("GPG_KEY", ""), "--armor", "--detach-sign",
+            "--output", os.path.join(download, INDEX + ".asc"), os.path.join(download, INDEX))
 
 
 def publish(site, dist, sums, earlier, previous):

@@ -14,6 +14,10 @@ from site_tools import FACTS, KEY, VERSION, check_sums, file_sum, fingerprint, i
     refuse, verify, version_key, version_of
 
 COPY = "copy the whole site as the host serves it"
+# Every version the site has published, newest first, signed on a signed
+# site: a release removed whole (its folder, files, packages and manifests)
+# is still missed.
+INDEX = "RELEASES"
 
 
 def checked_release(dist):
@@ -68,6 +72,10 @@ def published(previous):
         releases[version] = (os.path.dirname(path), sums)
     if not releases:
         refuse("PREVIOUS_SITE=%s holds no release (download/VERSION/SHA256SUMS): %s" % (previous, COPY))
+    index = os.path.join(download, INDEX)
+    for version in open(index).read().split() if os.path.isfile(index) else []:
+        if version not in releases:
+            refuse("PREVIOUS_SITE lacks %s, which its download/%s names as published: %s" % (version, INDEX, COPY))
     releases = dict(sorted(releases.items(), key=lambda item: version_key(item[0]), reverse=True))
     newest = next(iter(releases.values()))[0]
     if not same_file(os.path.join(download, "SHA256SUMS"), os.path.join(newest, "SHA256SUMS")):
@@ -84,6 +92,9 @@ def check_signatures(previous, releases):
     if not os.path.isfile(os.path.join(previous, "download", KEY)):
         refuse("PREVIOUS_SITE/download/%s is missing: %s" % (KEY, COPY))
     keys = publisher_keys()
+    index = os.path.join(previous, "download", INDEX)
+    if os.path.isfile(index):
+        verify(keys, index + ".asc", index, "PREVIOUS_SITE/download/%s.asc" % INDEX)
     for version, (folder, _) in releases.items():
         signature = os.path.join(folder, "SHA256SUMS.asc")
         if not os.path.isfile(signature):

@@ -216,10 +216,12 @@ copy "$published" swapped "cp $next/dist/quorvast_${v2}_amd64.deb download/quorv
   sed -i \"s/^[0-9a-f]*\\(  quorvast_${v1}_amd64.deb\\)\$/\$(sha256sum download/quorvast_${v1}_amd64.deb | cut -c1-64)\\1/\" download/SHA256SUMS &&
   cp download/SHA256SUMS download/$v1/SHA256SUMS"
 copy "$published" cut-signature "head -c 150 download/$v1/SHA256SUMS.asc >cut && mv cut download/$v1/SHA256SUMS.asc"
+copy "$work/next-site" no-release "rm -r download/$v1 winget/$v1 download/*[-_]$v1[-_.]* apt/pool/main/quorvast_${v1}_*"
 site_with=(make site GPG_KEY="$fingerprint")
 refused "$next" "make site: PREVIOUS_SITE is not set" "${site_with[@]}"
-refused "$next" "make site: PREVIOUS_SITE/apt/pool/main/quorvast_${v1}_" "${site_with[@]}" PREVIOUS_SITE="$work/no-download"
+refused "$next" "make site: PREVIOUS_SITE lacks $v1, which" "${site_with[@]}" PREVIOUS_SITE="$work/no-download"
 refused "$next" "make site: PREVIOUS_SITE/winget/$v1/ is missing" "${site_with[@]}" PREVIOUS_SITE="$work/no-winget"
+refused "$next" "make site: PREVIOUS_SITE lacks $v1, which" "${site_with[@]}" PREVIOUS_SITE="$work/no-release"
 refused "$next" "make site: *$v1/SHA256SUMS.asc: BAD signature" "${site_with[@]}" PREVIOUS_SITE="$work/swapped"
 refused "$next" "make site: *$v1/SHA256SUMS.asc: " "${site_with[@]}" PREVIOUS_SITE="$work/cut-signature"
 refused "$first" "make site: $v1 is published already, with another" "${site_with[@]}" PREVIOUS_SITE="$published"
@@ -232,7 +234,7 @@ mv "$first/dist" "$work/dist"
 refused "$first" "make site: there is no release folder" make site PREVIOUS_SITE=none
 mv "$work/dist" "$first/dist"
 refused "$first" "make site: dist/ is signed but GPG_KEY is not set" make site PREVIOUS_SITE=none
-echo "refused: make site without PREVIOUS_SITE, over a copy without download/$v1/ or winget/, over a .deb swapped and a cut signature, over a published $v1 with other files or a newer release, with a key expiring soon, unsigned over signed, without dist/ or GPG_KEY"
+echo "refused: make site without PREVIOUS_SITE, over a copy without download/$v1/ or winget/ or all of $v1, over a .deb swapped and a cut signature, over a published $v1 with other files or a newer release, with a key expiring soon, unsigned over signed, without dist/ or GPG_KEY"
 start=$SECONDS
 refused "$first" "make dist: the timestamp server*does not answer" make dist SIGN_TIMESTAMP_URL=http://127.0.0.1:9/
 refused "$first" "make dist: SIGN_KEY cannot sign: *PIN" make dist "${token_key[@]/pin-value=1234/pin-value=9999}"
