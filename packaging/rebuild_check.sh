@@ -21,6 +21,13 @@
 # REBUILD_ROOTS=DIR keeps the root in DIR/SUITE for the next check, which
 # then installs only the versions that differ (a root takes gigabytes).
 #
+# Before any byte is compared, the chain: SHA256SUMS signed by the key the
+# source this check runs from names (identity.conf's signing_key; none
+# there declares its releases unsigned), the source tarball and the record
+# among the signed sums, and the tarball holding exactly that source's
+# files. A release where any of these fails is tampered with or damaged,
+# whatever its files: the check says so and never compares them.
+#
 # usage: rebuild_check.sh DOWNLOADS [REBUILT]   (make rebuild-check
 # DOWNLOADS=DIR); REBUILT, a release folder rebuilt already, skips the
 # rebuild: the same comparison, for other downloads of one release.
@@ -29,11 +36,49 @@ here=$(dirname "$(realpath "$0")")
 downloads=$(realpath "${1:?usage: rebuild_check.sh DOWNLOADS (a folder with the release files and SHA256SUMS)}")
 [ -f "$downloads/SHA256SUMS" ] || { echo "rebuild-check: no SHA256SUMS in $downloads" >&2; exit 2; }
 (cd "$downloads" && sha256sum --quiet -c SHA256SUMS) || { echo "rebuild-check: the downloads do not match their SHA256SUMS" >&2; exit 1; }
-tarball=$(grep -oE 'quorvast-[0-9.]+\.tar\.gz$' "$downloads/SHA256SUMS")
+tarball=$(grep -oE 'quorvast-[0-9.]+\.tar\.gz$' "$downloads/SHA256SUMS") ||
+  { echo "rebuild-check: SHA256SUMS lists no source tarball: the release is tampered with or damaged" >&2; exit 1; }
 record=$downloads/${tarball%.tar.gz}.buildinfo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "rebuild-check: $*" >&2; exit 1; }
+broken() { fail "$*: the release is tampered with or damaged"; }
+top=$(realpath "$here/..")
+source "$here/source_facts.sh"
+signing_key=$(cd "$top" && cmake --preset release >/dev/null && source build/release.env && echo "$signing_key") ||
+  fail "the source this check runs from does not configure"
+# SHA256SUMS.asc, by the key that this source names, in the key file beside it.
+signature_holds() {
+  if [ -z "$signing_key" ]; then
+    echo "this source names no signing key (identity.conf), so its releases are unsigned: the rebuild alone vouches for them"
+    return
+  fi
+  local key=$downloads/quorvast-signing-key.asc shown
+  [ -f "$downloads/SHA256SUMS.asc" ] || broken "SHA256SUMS.asc is missing, though this source signs its releases"
+  mkdir -m 700 "$work/gnupg"
+  shown=$(gpg --homedir "$work/gnupg" --batch --with-colons --show-keys "$key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+  [ "$shown" = "$signing_key" ] || broken "quorvast-signing-key.asc is ${shown:-no key}, not $signing_key, the key this source names"
+  gpg --homedir "$work/gnupg" --batch --dearmor <"$key" >"$work/keyring.gpg" &&
+    gpgv --keyring "$work/keyring.gpg" "$downloads/SHA256SUMS.asc" "$downloads/SHA256SUMS" >"$work/gpgv.log" 2>&1 ||
+    broken "SHA256SUMS.asc is no good signature of SHA256SUMS by $signing_key ($(grep -m1 -E 'BAD|[Nn]o |[Cc]an.t' "$work/gpgv.log" || echo gpgv failed))"
+  echo "SHA256SUMS: a good signature by $signing_key, the key this source names"
+}
+# The tarball holds exactly the files of this source (its commit, cleanly
+# checked out, or the unpacked tarball it is), byte for byte.
+same_source() {
+  local tree=$work/source
+  [ -z "$(source_changes "$top")" ] || fail "the source this check runs from has changes: check it out cleanly first"
+  mkdir "$tree" && tar -C "$tree" -xzf "$downloads/$tarball" --strip-components=1
+  [ "$(source_fact "$tree" commit)" = "$(source_fact "$top" commit)" ] ||
+    fail "$tarball is commit $(source_fact "$tree" commit); this source is $(source_fact "$top" commit): check that one out"
+  diff <(source_files "$tree") <(source_files "$top") >/dev/null || broken "$tarball does not hold its commit's files"
+  source_files "$top" | while read -r file; do cmp -s "$tree/$file" "$top/$file" || echo "$file"; done >"$work/changed"
+  [ ! -s "$work/changed" ] || broken "$tarball's $(head -n 1 "$work/changed") is not its commit's"
+}
+signature_holds
+grep -qxE "[0-9a-f]{64}  ${record##*/}" "$downloads/SHA256SUMS" ||
+  broken "SHA256SUMS does not list the release's record, ${record##*/}"
+same_source
 recorded() { sed -n "s/^$1: //p" "$record"; }  # recorded FIELD: its value in the record
 packages_of() { sed -n 's/^ //p' "$1" | LC_ALL=C sort; }  # packages_of RECORD: its "NAME VERSION" lines
 # versions_unlike RECORDED HERE: "NAME: in the record VERSION, here
@@ -166,6 +211,10 @@ while read -r _ name; do
   [ "$result" != "not rebuilt" ] || failed=1
   echo "$name: $result"
 done <"$downloads/SHA256SUMS"
+for built in "$rebuilt"/*; do  # what the sums leave out is never vouched for
+  case ${built##*/} in SHA256SUMS | SHA256SUMS.asc | quorvast-signing-key.asc) continue ;; esac
+  grep -qxE "[0-9a-f]{64}  ${built##*/}" "$downloads/SHA256SUMS" || { echo "${built##*/}: built from the source, but not in SHA256SUMS"; failed=1; }
+done
 [ -z "$tools" ] || printf 'the tools that differ from the record:\n%s\n' "$tools"
 if [ $failed = 0 ]; then
   echo "rebuild-check: every file matches the release rebuilt from $tarball"
