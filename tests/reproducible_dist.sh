@@ -176,23 +176,37 @@ for suite in bookworm trixie; do
   bash "$source/tests/fresh_machine.sh" "$suite" "$work/roots" --apt "$site" "$next/build/site" || exit 1
 done
 
-# An .msi with a table changed (its help link) and signed again differs
-# from the rebuilt release, though its files are the same.
-tampered=$work/tampered
-cp -r "$a" "$tampered" && msi=$(ls "$tampered"/*.msi) &&
-  msibuild "$msi" -q "UPDATE Property SET Value='https://quorvast.invalid/' WHERE Property='ARPHELPLINK'" &&
-  osslsigncode remove-signature -in "$msi" -out "$msi.u" >/dev/null && rm "$msi" && osslsigncode sign \
-    -certs "$keys/cert.pem" -key "$keys/key.pem" -h sha256 -in "$msi.u" -out "$msi" >/dev/null && rm "$msi.u" &&
-  (cd "$tampered" && sed -i "s/^[0-9a-f]*  ${msi##*/}\$/$(sha256sum "${msi##*/}" | sed 's/ .*//')  ${msi##*/}/" SHA256SUMS) ||
-  fail "the tampered .msi"
-bash "$source/packaging/rebuild_check.sh" "$tampered" "$a" | grep -q "^${msi##*/}: DIFFERS, built with the release's own" ||
-  fail "make rebuild-check took an .msi whose help link was changed"
-# A recorded tool's version changed: named as the tools' drift, not as a file that differs.
-record=$(ls "$tampered"/*.buildinfo) && tool=$(sed -n 's/^ \([^ ]*\) .*/\1/p' "$record" | head -n 1) &&
-  sed -i "s/^ $tool .*/ $tool 0-drifted/" "$record" &&
-  (cd "$tampered" && sed -i "s/^[0-9a-f]*  ${record##*/}\$/$(sha256sum "${record##*/}" | cut -c1-64)  ${record##*/}/" SHA256SUMS) &&
-  bash "$source/packaging/rebuild_check.sh" "$tampered" "$a" 2>&1 | grep -q "^$tool: in the record 0-drifted, here " ||
-  fail "make rebuild-check did not name $tool, whose recorded version was changed"
+# Tampering, each on a copy of the release, its SHA256SUMS summed again: a
+# stranger's check refuses it by the signature; signed again with the
+# publisher's own key (as with a stolen key), by the bytes and the record.
+# Never "matches", never status 0.
+tampered=$work/tampered record=$(basename "$a"/*.buildinfo) tarball=$(basename "$(ls "$a"/quorvast-*.tar.gz | grep -v linux)")
+tool=$(sed -n 's/^ \([^ ]*\) .*/\1/p' "$a/$record" | head -n 1)
+resummed() { (cd "$tampered" && sha256sum $(sed 's/^[0-9a-f]*  //' SHA256SUMS) >sums && mv sums SHA256SUMS); }
+resigned() { resummed && gpg --batch --yes --local-user "$fingerprint" --armor --detach-sign -o "$tampered/SHA256SUMS.asc" "$tampered/SHA256SUMS"; }
+helplink() {  # the .msi's help link changed, the .msi signed again
+  msibuild "$1" -q "UPDATE Property SET Value='https://quorvast.invalid/' WHERE Property='ARPHELPLINK'" &&
+    osslsigncode remove-signature -in "$1" -out "$1.u" >/dev/null && osslsigncode sign -certs "$keys/cert.pem" \
+    -key "$keys/key.pem" -h sha256 -in "$1.u" -out "$1.s" >/dev/null && mv "$1.s" "$1" && rm "$1.u"
+}
+contributing() {  # a line added to CONTRIBUTING.md in the source tarball, its .release-files too
+  local archive=$PWD/$1
+  mkdir "$work/src" && tar -C "$work/src" -xzf "$archive" && (cd "$work/src"/* && echo "one more line" >>CONTRIBUTING.md &&
+    sed -i "s/^[0-9a-f]*  CONTRIBUTING.md\$/$(sha256sum CONTRIBUTING.md | cut -c1-64)  CONTRIBUTING.md/" .release-files) &&
+    tar -C "$work/src" -czf "$archive" "$(ls "$work/src")" && rm -r "$work/src"
+}
+while IFS='|' read -r what edit sealed expected; do
+  rm -rf "$tampered" && cp -r "$a" "$tampered" && (cd "$tampered" && eval "$edit") && $sealed || fail "the tampered copy: $what"
+  ! (cd "$first" && bash packaging/rebuild_check.sh "$tampered" "$a") >"$work/tampered.log" 2>&1 &&
+    ! grep -q 'every file matches' "$work/tampered.log" && grep -q "$expected" "$work/tampered.log" ||
+    { cat "$work/tampered.log"; fail "make rebuild-check of a copy with $what ($sealed): not '$expected'"; }
+done <<EOF
+the .msi's help link changed|helplink *.msi|resummed|SHA256SUMS.asc is no good signature
+the .msi's help link changed|helplink *.msi|resigned|DIFFERS, built with the release's own
+a tool's recorded version changed|sed -i "s/^ $tool .*/ $tool 0-drifted/" $record|resigned|^$tool: in the record 0-drifted, here
+the record removed|rm $record && sed -i "/  $record\$/d" SHA256SUMS|resigned|does not list the release's record
+a line added to the source|contributing $tarball|resigned|CONTRIBUTING.md is not its commit's
+EOF
 
 # What the recipe refuses: each slip made on a copy, refused with one line
 # that names it, leaving dist/ and build/site as they were.
