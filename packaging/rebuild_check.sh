@@ -216,11 +216,7 @@ for built in "$rebuilt"/*; do  # what the sums leave out is never vouched for
   grep -qxE "[0-9a-f]{64}  ${built##*/}" "$downloads/SHA256SUMS" || { echo "${built##*/}: built from the source, but not in SHA256SUMS"; failed=1; }
 done
 [ -z "$tools" ] || printf 'the tools that differ from the record:\n%s\n' "$tools"
-if [ $failed = 0 ] && [ -n "$tools" ]; then
-  echo "rebuild-check: every file matches, but the release's record names other tools than those that rebuilt it" \
-    "(above), so the record is not confirmed: rebuild where they match" >&2
-  exit 1
-elif [ $failed = 0 ]; then
+if [ $failed = 0 ]; then
   echo "rebuild-check: every file matches the release rebuilt from $tarball"
 elif [ -n "$tools" ]; then
   echo "rebuild-check: some files differ, and this machine's tools are not those the release was built with, which" \

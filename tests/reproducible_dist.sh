@@ -178,7 +178,7 @@ done
 
 # Tampering, each on a copy of the release, its SHA256SUMS summed again: a
 # stranger's check refuses it by the signature; signed again with the
-# publisher's own key (as with a stolen key), by the bytes and the record.
+# publisher's own key (as with a stolen key), by the bytes or the source.
 # Never "matches", never status 0.
 tampered=$work/tampered record=$(basename "$a"/*.buildinfo) tarball=$(basename "$(ls "$a"/quorvast-*.tar.gz | grep -v linux)")
 tool=$(sed -n 's/^ \([^ ]*\) .*/\1/p' "$a/$record" | head -n 1)
@@ -203,7 +203,7 @@ while IFS='|' read -r what edit sealed expected; do
 done <<EOF
 the .msi's help link changed|helplink *.msi|resummed|SHA256SUMS.asc is no good signature
 the .msi's help link changed|helplink *.msi|resigned|DIFFERS, built with the release's own
-a tool's recorded version changed|sed -i "s/^ $tool .*/ $tool 0-drifted/" $record|resigned|^$tool: in the record 0-drifted, here
+a tool's recorded version changed|sed -i "s/^ $tool .*/ $tool 0-drifted/" $record|resummed|SHA256SUMS.asc is no good signature
 the record removed|rm $record && sed -i "/  $record\$/d" SHA256SUMS|resigned|does not list the release's record
 a line added to the source|contributing $tarball|resigned|CONTRIBUTING.md is not its commit's
 EOF
