@@ -3,9 +3,11 @@
 # .buildinfo: the Debian release, the architecture, and the exact version
 # of every installed package that builds or shapes the release's files:
 # those the make targets of a release install (setup/packages, the cross
-# compilers of platforms.conf) and, two levels down, what they depend on
+# compilers of platforms.conf) and everything they depend on, at any depth
 # (the compilers behind g++, binutils, the C and C++ libraries, node and
-# LLVM behind emscripten...). make dist ships it as
+# LLVM behind emscripten...): a rebuild that pins them all installs one
+# consistent set, whatever updates the builder's machine had or lacked.
+# make dist ships it as
 # quorvast-VERSION.buildinfo, in SHA256SUMS and so signed; make
 # rebuild-check rebuilds in a fresh root of that Debian suite with those
 # versions where the machine's own differ, and compares the records, so
@@ -33,12 +35,16 @@ installed() {  # installed PACKAGE...: "name version" of those installed, sorted
     LC_ALL=C sort -u
 }
 
-mapfile -t first < <(roots | grep -v '^$' | sort -u)
-mapfile -t second < <(depends "${first[@]}" | sort -u)
-mapfile -t third < <(depends "${second[@]}" | sort -u)
+# The roots and their dependencies, level by level until none is new.
+mapfile -t closure < <(roots | grep -v '^$' | sort -u)
+level=("${closure[@]}")
+while [ ${#level[@]} -gt 0 ]; do
+  mapfile -t level < <(depends "${level[@]}" | LC_ALL=C sort -u | LC_ALL=C comm -23 - <(printf '%s\n' "${closure[@]}" | LC_ALL=C sort -u))
+  closure+=("${level[@]}")
+done
 echo "Source: quorvast ${1:?usage: build_record.sh VERSION}"
 echo "Distribution: $(. /etc/os-release && echo "$NAME") $(cat /etc/debian_version 2>/dev/null || echo unknown)"
 echo "Suite: $(. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")"
 echo "Architecture: $(dpkg --print-architecture)"
 echo "Packages:"
-installed "${first[@]}" "${second[@]}" "${third[@]}" | sed 's/^/ /'
+installed "${closure[@]}" | sed 's/^/ /'
