@@ -136,14 +136,17 @@ make -C "$first" rebuild-check DOWNLOADS="$a" >"$work/rebuild.log" 2>&1 || { cat
 [ "$(grep -c ": identical$" "$work/rebuild.log")" = $(($(wc -l <"$a/SHA256SUMS") - 2)) ] ||
   { cat "$work/rebuild.log"; fail "make rebuild-check: not every file identical but the .zip and .msi, which match unsigned"; }
 echo "timestamped by a local RFC 3161 server; $(grep '^rebuild-check:' "$work/rebuild.log")"
-# Across Debian releases: a release made in a fresh Debian 13 root is
-# confirmed here (Debian 12) by make rebuild-check, in a Debian 13 root of
-# its own; this one, by a stranger in that Debian 13 root, in a Debian 12 one.
+# Across Debian releases: a release made in a fresh Debian 13 root (signed
+# here, where the publisher's key is) is confirmed here (Debian 12) by make
+# rebuild-check, in a Debian 13 root of its own; this one, by a stranger in
+# that Debian 13 root, in a Debian 12 one.
 source "$source/packaging/debian_root.sh"
 trixie=$work/roots/builder/trixie
 { debian_root trixie "$trixie" && git clone -q "$publisher" "$trixie/root/quorvast" && cp -r "$a" "$trixie/root/downloads" &&
   in_root "$trixie" "cd /root/quorvast && make dist && make rebuild-check DOWNLOADS=/root/downloads"; } >"$work/on-13.log" 2>&1 &&
   cp -r "$trixie/root/quorvast/dist" "$work/made-on-13" && rm -rf "${trixie:?}" &&  # a root takes gigabytes
+  gpg --batch --local-user "$fingerprint" --armor --detach-sign -o "$work/made-on-13/SHA256SUMS.asc" "$work/made-on-13/SHA256SUMS" &&
+  gpg --batch --armor --export-options export-minimal --export "$fingerprint" >"$work/made-on-13/quorvast-signing-key.asc" &&
   make -C "$first" rebuild-check DOWNLOADS="$work/made-on-13" >"$work/from-13.log" 2>&1 ||
   { cat "$work/on-13.log" "$work/from-13.log" 2>/dev/null; fail "a release made on Debian 13 checked on 12, or the other way round"; }
 for log in on-13 from-13; do
