@@ -65,7 +65,7 @@ if ! cmp -s "$a/SHA256SUMS" "$b/SHA256SUMS"; then
   exit 1
 fi
 # OpenPGP signatures carry the time they were made: all else is the same.
-diff -r -x SHA256SUMS.asc -x InRelease -x Release.gpg "$first/build/site" "$second/build/site" >/dev/null ||
+diff -r -x SHA256SUMS.asc -x RELEASES.asc -x InRelease -x Release.gpg "$first/build/site" "$second/build/site" >/dev/null ||
   fail "the two web sites differ"
 echo "reproducible: $(wc -l <"$a/SHA256SUMS") files, signed from a key file and from a token, SHA256SUMS identical, the web sites too"
 
