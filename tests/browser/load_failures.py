@@ -2,14 +2,13 @@
 gives one sentence for the visitor, as does a program that traps once
 running, and without JavaScript it says that it needs it."""
 import os
+import pathlib
 import re
 import shutil
 import subprocess
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-
-from selenium.common.exceptions import TimeoutException
 
 from page_browser import CONTROLS, FAILURE, FIRST_PROMPT, Server, code_file, serve
 
@@ -57,12 +56,8 @@ MODULES = ("page.js", "pane.js", "typed_input.js", "controls.js", "program.js", 
 
 def rewrite(path, edit, served_as=None):
     """The file at `path` edited (`edit` takes and gives its text), and served as `served_as`."""
-    with open(path) as text:
-        edited = edit(text.read())
-    with open(path, "w") as out:
-        out.write(edited)
-    if served_as:
-        Server.types[os.path.basename(path)] = served_as
+    pathlib.Path(path).write_text(edit(pathlib.Path(path).read_text()))
+    Server.types[os.path.basename(path)] = served_as
 
 
 # How a module may arrive broken: what is done to it, and the words the page must say.
@@ -86,10 +81,7 @@ def broken_modules(b):
         breaking(code_file(Server.folder, module))
         server, url = serve()
         b.driver.get(url)
-        try:
-            sentence = b.until(FAILURE, 10)
-        except TimeoutException:
-            sentence = "nothing"
+        sentence = b.until(FAILURE.replace("?? null", "?? (performance.now() > 10000 && 'nothing')"))
         server.shutdown()
         if words not in sentence or b.js(CONTROLS) != [True] * 3:
             found.append("%s %s: the page said '%s', controls %s" % (module, way, sentence, b.js(CONTROLS)))

@@ -110,20 +110,15 @@ def held_tab(b, r, kept):
 
 
 def first_visit_told(b, r):
-    """A tab of a first visit (no worker served its page) is told when the
-    next release's worker takes over, brought by another tab."""
+    """A first visit's tab (no worker served its page) is told when another tab brings the next release."""
     site, url = visited(b, r.aged, "")
-    first = b.driver.current_window_handle
-    Server.folder = r.next_dir
+    first, Server.folder = b.driver.current_window_handle, r.next_dir
     b.driver.switch_to.new_window("tab")
     b.load(url)
     kept(b, r.newer, "the next release, with a first visit's tab open")
-    second = b.driver.current_window_handle
-    b.driver.switch_to.window(first)
-    b.announced("a first visit's tab")
-    b.driver.switch_to.window(second)
     b.driver.close()
     b.driver.switch_to.window(first)
+    b.announced("a first visit's tab")
     site.shutdown()
 
 
