@@ -184,19 +184,15 @@ done
 # publisher's own key (as with a stolen key), by the bytes or the source.
 # Never "matches", never status 0.
 tampered=$work/tampered record=$(basename "$a"/*.buildinfo) tarball=$(basename "$(ls "$a"/quorvast-*.tar.gz | grep -v linux)")
-tool=$(sed -n 's/^ \([^ ]*\) .*/\1/p' "$a/$record" | head -n 1)
 resummed() { (cd "$tampered" && sha256sum $(sed 's/^[0-9a-f]*  //' SHA256SUMS) >sums && mv sums SHA256SUMS); }
 resigned() { resummed && gpg --batch --yes --local-user "$fingerprint" --armor --detach-sign -o "$tampered/SHA256SUMS.asc" "$tampered/SHA256SUMS"; }
 helplink() {  # the .msi's help link changed, the .msi signed again
-  msibuild "$1" -q "UPDATE Property SET Value='https://quorvast.invalid/' WHERE Property='ARPHELPLINK'" &&
-    osslsigncode remove-signature -in "$1" -out "$1.u" >/dev/null && osslsigncode sign -certs "$keys/cert.pem" \
-    -key "$keys/key.pem" -h sha256 -in "$1.u" -out "$1.s" >/dev/null && mv "$1.s" "$1" && rm "$1.u"
+  msibuild "$1" -q "UPDATE Property SET Value='https://quorvast.invalid/' WHERE Property='ARPHELPLINK'" && osslsigncode remove-signature \
+    -in "$1" -out u >/dev/null && osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" -in u -out s >/dev/null && mv s "$1" && rm u
 }
 contributing() {  # a line added to CONTRIBUTING.md in the source tarball, its .release-files too
-  local archive=$PWD/$1
-  mkdir "$work/src" && tar -C "$work/src" -xzf "$archive" && (cd "$work/src"/* && echo "one more line" >>CONTRIBUTING.md &&
-    sed -i "s/^[0-9a-f]*  CONTRIBUTING.md\$/$(sha256sum CONTRIBUTING.md | cut -c1-64)  CONTRIBUTING.md/" .release-files) &&
-    tar -C "$work/src" -czf "$archive" "$(ls "$work/src")" && rm -r "$work/src"
+  mkdir src && tar -C src -xzf "$1" && (cd src/* && echo more >>CONTRIBUTING.md && sed -i "s/^[0-9a-f]*  CONTRIBUTING.md\$/$(
+    sha256sum CONTRIBUTING.md | cut -c1-64)  CONTRIBUTING.md/" .release-files) && tar -C src -czf "$1" "$(ls src)" && rm -r src
 }
 while IFS='|' read -r what edit sealed expected; do
   rm -rf "$tampered" && cp -r "$a" "$tampered" && (cd "$tampered" && eval "$edit") && $sealed || fail "the tampered copy: $what"
@@ -206,7 +202,7 @@ while IFS='|' read -r what edit sealed expected; do
 done <<EOF
 the .msi's help link changed|helplink *.msi|resummed|SHA256SUMS.asc is no good signature
 the .msi's help link changed|helplink *.msi|resigned|DIFFERS, built with the release's own
-a tool's recorded version changed|sed -i "s/^ $tool .*/ $tool 0-drifted/" $record|resummed|SHA256SUMS.asc is no good signature
+a tool's recorded version changed|sed -i "0,/^ \\([^ ]*\\) .*/s// \\1 0-drifted/" $record|resummed|SHA256SUMS.asc is no good signature
 the record removed|rm $record && sed -i "/  $record\$/d" SHA256SUMS|resigned|does not list the release's record
 a line added to the source|contributing $tarball|resigned|CONTRIBUTING.md is not its commit's
 EOF
