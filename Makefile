@@ -193,7 +193,7 @@ diagram: release
 # builds. dist/ is replaced only by a whole release. In the unpacked source
 # tarball too, with the same bytes.
 dist:
-	$(NEED) dist $(if $(SIGN_CERT)$(SIGN_TIMESTAMP_URL)$(GPG_KEY),sign windows-installer)
+	$(NEED) build dist $(if $(SIGN_CERT)$(SIGN_TIMESTAMP_URL)$(GPG_KEY),sign windows-installer)
 	@bash packaging/dist.sh --check
 	@$(MAKE) --no-print-directory release cross windows-installer web
 	$(NEED) package dist $(if $(SIGN_CERT)$(GPG_KEY),sign)
@@ -214,7 +214,7 @@ dist-reproducible: tests/browser/node_modules
 # REBUILD_IN=host, REBUILD_ROOTS=DIR and DEBIAN_MIRROR=URL as
 # packaging/rebuild_check.sh says.
 rebuild-check:
-	$(NEED) dist reproducible sign
+	$(NEED) build dist reproducible sign
 	bash packaging/rebuild_check.sh "$(DOWNLOADS)"
 
 # The web site to upload: the landing page, the downloads with their sums,
