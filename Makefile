@@ -9,7 +9,7 @@ NEED = @setup/need
 # The cross-built rows of platforms.conf, as linux-NAME.
 LINUX_PLATFORMS = $(shell bash -c 'source packaging/platforms.sh && platform_rows' | awk -F'\t' '$$2 != "-" { print "linux-" $$1 }')
 
-.PHONY: run release install uninstall package package-test bench test test-big sanitize coverage fuzz lint windows windows-installer windows-test $(LINUX_PLATFORMS) cross cross-test web web-serve web-test bench-web diagram dist dist-reproducible rebuild-check site site-serve clean clean-dist
+.PHONY: run release install uninstall package package-test bench test check test-big sanitize coverage fuzz lint windows windows-installer windows-test $(LINUX_PLATFORMS) cross cross-test web web-serve web-test bench-web diagram dist dist-reproducible rebuild-check site site-serve clean clean-dist
 
 # Only the program shows: make adds no error line when it exits 1, so its
 # own message stays the last line. Scripts that need its exit status run
@@ -69,6 +69,14 @@ test:
 	@mkdir -p build
 	@{ cmake --preset dev && cmake --build --preset dev --parallel $(JOBS); } >build/dev.log 2>&1 || { cat build/dev.log >&2; exit 1; }
 	@ctest --preset dev --parallel $(JOBS)
+
+# The fast tier, before every commit: the tests, lint, one cross-built row
+# under qemu and the node build (two minutes once they are built); CI,
+# .ci/run, runs every other check too.
+check: test lint linux-aarch64 web
+	$(NEED) test cross-test
+	bash tests/platform_checks.sh linux-aarch64 build/linux-aarch64/quorvast
+	bash tests/platform_checks.sh node build/wasm/quorvast.js
 
 # The 10 MB inputs, left out of make test to keep it fast; CI runs them.
 test-big: test
