@@ -5,17 +5,26 @@
 # none does).
 set(QUORVAST_PLATFORMS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../platforms.conf)
 
+# The rows, and in QUORVAST_PLATFORM_COLUMNS the column names of the first.
 function(quorvast_platform_rows out)
   file(STRINGS ${QUORVAST_PLATFORMS_TABLE} rows REGEX "^[a-z0-9]")
+  list(POP_FRONT rows header)
+  string(REGEX REPLACE " *[|] *" ";" header "${header}")
+  set(QUORVAST_PLATFORM_COLUMNS "${header}" PARENT_SCOPE)
   set(${out} "${rows}" PARENT_SCOPE)
 endfunction()
 
+# A row's columns by name, never by place: PREFIX_NAME, _TRIPLE, _DEBIAN, _UNAME.
 macro(quorvast_platform_fields row prefix)
   string(REGEX REPLACE " *[|] *" ";" fields "${row}")
-  list(GET fields 0 ${prefix}_NAME)
-  list(GET fields 1 ${prefix}_TRIPLE)
-  list(GET fields 2 ${prefix}_DEBIAN)
-  list(GET fields 3 ${prefix}_UNAME)
+  foreach(column IN ITEMS name triple debian uname)
+    list(FIND QUORVAST_PLATFORM_COLUMNS ${column} place)
+    if(place EQUAL -1)
+      message(FATAL_ERROR "platforms.conf has no column ${column}")
+    endif()
+    string(TOUPPER ${column} key)
+    list(GET fields ${place} ${prefix}_${key})
+  endforeach()
   string(REPLACE "," ";" ${prefix}_UNAME "${${prefix}_UNAME}")
 endmacro()
 

@@ -23,7 +23,7 @@ source packaging/platforms.sh
 roots() {
   for purpose in build windows windows-installer web package dist; do sed -n "s/^$purpose://p" setup/packages; done |
     tr ' ' '\n'
-  platform_rows | cut -f8 | grep -vx -- -
+  platform_rows packages | grep -vx -- -
   printf '%s\n' dpkg tar gzip xz-utils coreutils
 }
 depends() {  # depends PACKAGE...: the packages they name in Depends and Pre-Depends

@@ -175,7 +175,7 @@ rm -rf "${stage:?}/$name"
 
 # Each Linux platform of platforms.conf: its tarball and its .deb, which
 # must be of the row's Debian architecture.
-while IFS=$'\t' read -r -u 3 platform triple debian _; do
+while IFS=$'\t' read -r -u 3 platform triple debian; do
   build=build/linux-$platform name=quorvast-$version-linux-$platform
   [ "$triple" != - ] || build=build/release
   mkdir -p "$stage/$name/resources" "$stage/$name/doc"
@@ -190,7 +190,7 @@ while IFS=$'\t' read -r -u 3 platform triple debian _; do
   [ -f "$build/package/$deb" ] && [ "$(dpkg-deb -f "$build/package/$deb" Architecture)" = "$debian" ] ||
     refuse "$build made no $deb: its package is of another architecture than platforms.conf's $debian"
   cp "$build/package/$deb" "$out/"
-done 3< <(platform_rows)
+done 3< <(platform_rows name triple debian)
 
 # A folder as a zip: the release's time on every entry, entries in a fixed
 # order, no extra attributes (-X).

@@ -15,10 +15,9 @@ KEY = "quorvast-signing-key.asc"
 
 
 def platforms():
-    """platforms.conf's rows, each a dict of its columns."""
-    columns = ("name", "triple", "debian", "uname", "qemu", "cpus", "file", "packages", "refuses", "systems", "serves")
-    rows = [dict(zip(columns, (field.strip() for field in line.split("|"))))
-            for line in open("platforms.conf") if re.match(r"[a-z0-9]", line)]
+    """platforms.conf's rows, each a dict of its columns by the names its first row gives them."""
+    table = [[field.strip() for field in line.split("|")] for line in open("platforms.conf") if re.match(r"[a-z0-9]", line)]
+    rows = [dict(zip(table[0], fields)) for fields in table[1:]]
     for row in rows:
         row["uname"] = row["uname"].split(",")
     return rows

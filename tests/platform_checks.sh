@@ -97,8 +97,9 @@ case $platform in
   # reads QEMU_CPU).
   linux-*)
     source "$here/../packaging/platforms.sh"
-    row=$(platform_row "${platform#linux-}") || exit 2
-    IFS=$'\t' read -r name _ _ _ qemu cpus file _ refuses _ <<<"$row"
+    name=${platform#linux-}
+    row=$(platform_row "$name" qemu cpus file refuses) || exit 2
+    IFS=$'\t' read -r qemu cpus file refuses <<<"$row"
     if [ -z "${QEMU_CPU:-}" ] && [ "$cpus" != - ]; then
       for cpu in ${cpus//,/ }; do QEMU_CPU=$cpu bash "$0" "$@" || exit 1; done
       exit 0

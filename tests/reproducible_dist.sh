@@ -71,7 +71,7 @@ echo "reproducible: $(wc -l <"$a/SHA256SUMS") files, signed from a key file and 
 
 (cd "$a" && sha256sum --quiet -c SHA256SUMS) || exit 1
 source "$source/packaging/platforms.sh"
-[ "$(ls "$a"/*.deb | sed 's/.*_//; s/\.deb$//' | sort)" = "$(platform_rows | cut -f3 | sort)" ] ||
+[ "$(ls "$a"/*.deb | sed 's/.*_//; s/\.deb$//' | sort)" = "$(platform_rows debian | sort)" ] ||
   fail "the .debs are not one for each row of platforms.conf"
 for deb in "$a"/*.deb; do
   architecture=${deb##*_} architecture=${architecture%.deb}
