@@ -74,7 +74,7 @@ def downloads(site, dist, earlier, previous):
     with open(os.path.join(download, INDEX), "w") as index:
         index.write("".join(version + "\n" for version in sorted(folders, key=version_key, reverse=True)))
     if is_signed(dist) and os.environ.get("GPG_KEY"):  # by the key that signed the release; without it, apt refuses
-        run("gpg", "--batch", "--yes", "--local-user", os.environ.get("GPG_KEY", ""), "--armor", "--detach-sign",
+        run("gpg", "--batch", "--yes", "--local-user", os.environ["GPG_KEY"], "--armor", "--detach-sign",
             "--output", os.path.join(download, INDEX + ".asc"), os.path.join(download, INDEX))
 
 

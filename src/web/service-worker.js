@@ -270,9 +270,7 @@ async function tabRelease(clientId, version) {
   if (noted || !version) return noted ?? CACHE;
   const own = (await caches.keys()).find((name) => name.startsWith(`${PREFIX}${version}-`));
   if (!own) return CACHE;
-  await serially(async () => {
-    if (await caches.has(own)) await (await caches.open(own)).put(TABS + clientId, new Response(String(Date.now())));
-  }).catch(() => {});
+  await noteTab(own, "./", clientId).catch(() => {});
   return own;
 }
 
